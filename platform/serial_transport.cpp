@@ -169,7 +169,9 @@ bool SerialTransport::Configure(const LineSettings& s, std::string* error) {
   if (::tcgetattr(fd_, &t) != 0) return fail(errno);
   ::cfmakeraw(&t);
   t.c_cflag |= CLOCAL | CREAD;
-  t.c_cc[VMIN] = 0;
+  // With VMIN 1 a non-blocking read of nothing fails with EAGAIN, so a
+  // read of 0 bytes means the line has hung up.
+  t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   const speed_t standard = StandardSpeed(s.baud);
   // A speed outside the table is set after the rest, through termios2.
