@@ -113,7 +113,8 @@ void MountSimulator::OnInput(std::string_view bytes, double now) {
   AdvanceTo(now);
   for (const char c : bytes) {
     if (options_.kind == Kind::Lx200) {
-      if (c == ':') {
+      // ':' opens a command; inside one it is data (as in "Sr05:34.5").
+      if (c == ':' && !lxInCommand_) {
         pending_.clear();
         lxInCommand_ = true;
       } else if (c == '#') {
@@ -124,7 +125,12 @@ void MountSimulator::OnInput(std::string_view bytes, double now) {
         // The alignment query: polar for an equatorial mount.
         Reply(options_.mount == Mount::AltAz ? "A" : "P", now);
       } else if (lxInCommand_) {
-        if (pending_.size() < kMaxCommand) pending_ += c;
+        if (pending_.size() < kMaxCommand) {
+          pending_ += c;
+        } else {
+          pending_.clear();
+          lxInCommand_ = false;
+        }
       }
       continue;
     }
