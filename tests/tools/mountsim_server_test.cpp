@@ -82,7 +82,7 @@ TEST(MountSimServer, SplitReplyArrivesInTwoBurstsAsTimeMoves) {
   o.faults.split = true;
   PtyMount m(o);
   ASSERT_NE(m.link, nullptr);
-  EXPECT_EQ(Ask(*m.link, "ST\r", 10), "STI##");
+  EXPECT_EQ(Ask(*m.link, "ST\r", 5), "STI##");
   EXPECT_EQ(m.link->WaitReadable(100), WaitResult::Timeout);
   m.Step(0.05);
   EXPECT_EQ(Receive(*m.link, 5), "I###\r");

@@ -116,6 +116,7 @@ void SimServer::HangUp() {
 }
 
 void SimServer::DropLink() {
+  hungUp_ = true;
   unsent_.clear();
   if (master_ >= 0) {
     // Closing both ends of the pty hangs up every open slave.
@@ -123,7 +124,6 @@ void SimServer::DropLink() {
     CloseFd(slave_);
   }
   CloseFd(client_);
-  hungUp_ = true;
 }
 
 void SimServer::Serve(int fd, bool socket) {
