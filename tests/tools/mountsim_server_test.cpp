@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -189,6 +190,43 @@ TEST(MountSimServer, ReceiveThreadOverAPty) {
   // Well under the 200 ms the test slept: the thread ended instead of spinning.
   EXPECT_LT(static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC, 0.1);
   thread.Stop();
+}
+
+// A megabyte of random bytes from the mount goes through the pty and the
+// receive thread whole, in hand-overs no larger than the thread's bound,
+// and the link answers normally afterwards.
+TEST(MountSimServer, MegabyteOfNoiseOverAPty) {
+  Options o;
+  o.faults.noiseBytes = 1 << 20;
+  o.faults.seed = 11;
+  PtyMount m(o);
+  ASSERT_NE(m.link, nullptr);
+  std::mutex mu;
+  std::condition_variable cv;
+  std::string all;
+  std::size_t largest = 0;
+  ReceiveThread thread(
+      *m.link,
+      [&](std::string_view b) {
+        std::lock_guard lk(mu);
+        all += b;
+        largest = std::max(largest, b.size());
+        cv.notify_all();
+      },
+      [] {});
+  ASSERT_EQ(m.link->Write("SP1\r", 4), WriteResult::Ok);
+  {
+    std::unique_lock lk(mu);
+    ASSERT_TRUE(cv.wait_for(lk, 20s, [&] { return all.size() >= (1u << 20) + 3; }));
+    EXPECT_EQ(all.size(), (1u << 20) + 3);
+    EXPECT_EQ(all.substr(1 << 20), "OK\r");
+    EXPECT_LE(largest, 1024u);
+    all.clear();
+  }
+  ASSERT_EQ(m.link->Write("ST\r", 3), WriteResult::Ok);
+  std::unique_lock lk(mu);
+  ASSERT_TRUE(cv.wait_for(lk, 2s, [&] { return all.size() >= 10; }));
+  EXPECT_EQ(all, "STI##I###\r");
 }
 
 }  // namespace
