@@ -73,6 +73,7 @@ TEST(SerialTransport, PtyTakesEveryFramingButAppliesOnlyWhatItCan) {
       {"mark parity", {9600, 8, Parity::Mark, StopBits::One, FlowControl::None}, true},
       {"space parity", {9600, 8, Parity::Space, StopBits::OneAndHalf, FlowControl::None}, true},
       {"xon/xoff", {9600, 8, Parity::None, StopBits::One, FlowControl::XonXoff}, false},
+      {"hardware flow, 2 stop bits", {38400, 8, Parity::None, StopBits::Two, FlowControl::Hardware}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,6 +88,10 @@ TEST(SerialTransport, PtyTakesEveryFramingButAppliesOnlyWhatItCan) {
     termios tio{};
     ASSERT_EQ(::tcgetattr(pty.master(), &tio), 0);
     EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ((tio.c_cflag & CRTSCTS) != 0, c.s.flow == FlowControl::Hardware);
+    if (!c.framingIgnored) {
+      EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.s.stopBits != StopBits::One);
+    }
     if (c.s.flow == FlowControl::XonXoff) {
       EXPECT_NE(tio.c_iflag & IXON, 0u);
       EXPECT_EQ(tio.c_cc[VSTART], 17);
