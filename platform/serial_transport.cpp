@@ -18,9 +18,6 @@ namespace zib {
 
 namespace {
 
-// Writes wait at most this long for the device.
-constexpr int kWriteTimeoutMs = 1000;
-
 // Speeds the termios table holds; any other goes through SetCustomBaud.
 speed_t StandardSpeed(int baud) {
   switch (baud) {
@@ -210,7 +207,7 @@ void SerialTransport::Purge() {
 }
 
 WriteResult SerialTransport::Write(const char* data, std::size_t n) {
-  const WriteResult r = fdio::WriteAll(fd_, data, n, kWriteTimeoutMs, false);
+  const WriteResult r = fdio::WriteAll(fd_, data, n, writeTimeoutMs_, false);
   errorFlags_ = r == WriteResult::Ok ? 0 : TakeLineErrors();
   return r;
 }

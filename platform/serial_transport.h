@@ -49,6 +49,9 @@ class SerialTransport final : public ILinkTransport {
   void Close() override;
   std::string Name() const override { return name_; }
 
+  // How long Write waits for the device in all (1000 ms unless changed).
+  void SetWriteTimeoutMs(int ms) { writeTimeoutMs_ = ms; }
+
   // True when the device is a pseudo-terminal.
   bool IsPseudoTerminal() const { return pty_; }
   // True when the last Configure left framing out because the device is a
@@ -67,6 +70,7 @@ class SerialTransport final : public ILinkTransport {
   bool haveCounts_ = false;
   int lastCounts_[5] = {0, 0, 0, 0, 0};  // overrun, parity, frame, brk, buf_overrun
   std::uint32_t errorFlags_ = 0;
+  int writeTimeoutMs_ = 1000;
 };
 
 // True for a pseudo-terminal (by its device number).

@@ -241,6 +241,25 @@ TEST(SerialTransport, PurgeDropsUnreadInputAndCloseRefusesWrites) {
   EXPECT_EQ(t->WaitReadable(10), WaitResult::Closed);
 }
 
+// A device that takes nothing more (flow stopped, the other side not
+// reading) ends the write after the time-out instead of blocking.
+TEST(SerialTransport, WriteGivesUpAfterItsTimeOut) {
+  test::PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  auto t = OpenPty(pty);
+  ASSERT_NE(t, nullptr);
+  t->SetWriteTimeoutMs(100);
+  const std::string big(1 << 20, 'x');
+  const auto start = Clock::now();
+  EXPECT_EQ(t->Write(big.data(), big.size()), WriteResult::Failed);
+  const auto took = Clock::now() - start;
+  EXPECT_GE(took, 90ms);
+  EXPECT_LT(took, 1000ms);
+  EXPECT_EQ(t->ErrorFlags(), 0u);
+  // Part of it did go out.
+  EXPECT_EQ(pty.Receive(16, 500).substr(0, 16), std::string(16, 'x'));
+}
+
 TEST(OpenTransport, ChoosesTheDeviceOrTheNetworkByName) {
   test::PtyPair pty;
   ASSERT_TRUE(pty.ok());
