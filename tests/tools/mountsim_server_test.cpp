@@ -139,6 +139,26 @@ TEST(MountSimServer, TcpServesEachKind) {
   }
 }
 
+// The program disconnects and connects again: the simulator serves the new connection.
+TEST(MountSimServer, TcpServesTheNextConnection) {
+  ManualClock clock;
+  MountSimulator sim(Options{});
+  SimServer server(sim, clock.source());
+  int port = 0;
+  std::string error;
+  ASSERT_TRUE(server.ListenTcp(0, &port, &error)) << error;
+  ASSERT_TRUE(server.Start());
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    auto link = TcpTransport::Connect(address, &error);
+    ASSERT_NE(link, nullptr) << error;
+    EXPECT_EQ(Ask(*link, "ST\r", 10), "STI##I###\r");
+    link->Close();
+  }
+  EXPECT_FALSE(server.HungUp());
+}
+
 // The receive thread over the real pty link: what waits is handed over in
 // one call, and the mount going away is reported once, without spinning.
 TEST(MountSimServer, ReceiveThreadOverAPty) {

@@ -135,11 +135,10 @@ void SimServer::Serve(int fd, bool socket) {
       sim_.OnInput(std::string_view(buf, static_cast<std::size_t>(n)), now_());
       continue;
     }
-    if (n == 0 && socket) {
-      CloseFd(client_);  // the program went away; wait for the next one
+    if (n < 0 && errno == EINTR) continue;
+    if (socket && (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))) {
+      CloseFd(client_);  // the program went away (closed or reset); wait for the next one
       unsent_.clear();
-    } else if (n < 0 && errno == EINTR) {
-      continue;
     }
     break;
   }
