@@ -13,19 +13,12 @@
 #include "control/receive_thread.h"
 #include "platform/serial_transport.h"
 #include "platform/tcp_transport.h"
+#include "sim_link.h"
 
 namespace zib::mountsim {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A clock the test steps by hand; the server reads it on its own thread.
-struct ManualClock {
-  std::atomic<double> t{0.0};
-  SimServer::TimeSource source() {
-    return [this] { return t.load(); };
-  }
-};
 
 // Reads from the transport until n bytes came or nothing more arrives.
 std::string Receive(ILinkTransport& link, std::size_t n, int waitMs = 2000) {
@@ -43,28 +36,6 @@ std::string Ask(ILinkTransport& link, const std::string& cmd, std::size_t replyL
   EXPECT_EQ(link.Write(cmd.data(), cmd.size()), WriteResult::Ok);
   return Receive(link, replyLength);
 }
-
-struct PtyMount {
-  explicit PtyMount(Options o) : sim(std::move(o)), server(sim, clock.source()) {
-    std::string error;
-    EXPECT_TRUE(server.OpenPty(&path, &error)) << error;
-    EXPECT_TRUE(server.Start());
-    link = SerialTransport::Open(path, &error);
-    EXPECT_NE(link, nullptr) << error;
-    if (link != nullptr) {
-      EXPECT_TRUE(link->Configure(LineSettings{}, &error)) << error;
-    }
-  }
-  void Step(double seconds) {
-    clock.t = clock.t.load() + seconds;
-    server.Wake();
-  }
-  ManualClock clock;
-  MountSimulator sim;
-  SimServer server;
-  std::string path;
-  std::unique_ptr<SerialTransport> link;
-};
 
 TEST(MountSimServer, EDave2OverAPtyWithSteppedTime) {
   Options o;
