@@ -12,6 +12,8 @@ namespace {
 constexpr std::size_t kMaxHandOver = 1024;
 // Reads of at most this many characters.
 constexpr std::size_t kBlock = 80;
+// The longest "<CE-%u>" text.
+constexpr std::size_t kMaxErrorText = 16;
 // A device that keeps saying "readable" but gives nothing is treated as gone
 // after this many empty wake-ups in a row, so the thread never spins.
 constexpr int kMaxEmptyWakeups = 50;
@@ -55,7 +57,8 @@ void ReceiveThread::Run() {
       acc.append(block, r.count);
       total += r.count;
       if (r.closed) lost = true;
-      if (acc.size() >= kMaxHandOver) {
+      // Hand over before the next block (and an error text) could pass the bound.
+      if (acc.size() + kBlock + kMaxErrorText > kMaxHandOver) {
         handOver_(acc);
         acc.clear();
       }

@@ -14,4 +14,11 @@ std::vector<std::string> ListSerialPorts();
 // opens as a TCP connection instead of a device.
 bool IsTcpAddress(const std::string& name);
 
+// The list as ListSerialPorts makes it, for a file tree rooted at root
+// ("/" for the machine itself; tests pass a folder of their own).
+std::vector<std::string> ListSerialPortsUnder(const std::string& root);
+
+// Natural order: digit runs compare by value ("ttyUSB2" before "ttyUSB10").
+bool NaturalLess(const std::string& a, const std::string& b);
+
 }  // namespace zib
