@@ -26,6 +26,60 @@ std::string Format1(std::string_view fmt, std::string_view name) {
   return out;
 }
 
+enum class ValueRead { Ok, Missing, WrongType, TooLong };
+
+// Reads one value with the reader of its type into member; member is left
+// alone unless the value was read.
+template <class T>
+ValueRead ReadValue(const RegistryKey& key, std::string_view name, T& member) {
+  RegRead st = RegRead::Ok;
+  if constexpr (std::is_same_v<T, double>) {
+    double v = 0;
+    st = key.ReadBinary8(name, v);
+    if (st == RegRead::Ok) member = v;
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    int32_t v = 0;
+    st = key.ReadDword(name, v);
+    if (st == RegRead::Ok) member = v;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    int32_t v = 0;
+    st = key.ReadDword(name, v);
+    if (st == RegRead::Ok) member = v != 0;
+  } else {
+    static_assert(std::is_same_v<T, std::string>);
+    std::string v;
+    st = key.ReadString(name, v);
+    // The field holds 127 characters; a longer text cannot be taken whole,
+    // and a cut folder name would point elsewhere.
+    if (st == RegRead::Ok && Utf8Length(v) > kSettingTextMax) return ValueRead::TooLong;
+    if (st == RegRead::Ok) member = std::move(v);
+  }
+  switch (st) {
+    case RegRead::Ok: return ValueRead::Ok;
+    case RegRead::Missing: return ValueRead::Missing;
+    case RegRead::WrongType: break;
+  }
+  return ValueRead::WrongType;
+}
+
+// Writes one value with the writer of its type; false for a text that the
+// store cannot hold unchanged.
+template <class T>
+bool WriteValue(RegistryKey& key, std::string_view name, const T& member) {
+  if constexpr (std::is_same_v<T, double>) {
+    key.WriteBinary8(name, member);
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    key.WriteDword(name, member);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    key.WriteDword(name, member ? 1 : 0);
+  } else {
+    static_assert(std::is_same_v<T, std::string>);
+    if (Utf8Length(member) > kSettingTextMax || !FitsShiftJis(member)) return false;
+    key.WriteString(name, member);
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::array<SettingInfo, kSettingCount>& SettingList() {
@@ -87,43 +141,27 @@ LoadSettingsResult LoadSettings(ISettingsStore& store, Settings& s) {
   r.keyFound = true;
   const RegistryKey& key = rd.key;
   bool stopped = false;
+  auto fail = [&](std::string_view name, ValueRead st) {
+    r.errors.push_back(st == ValueRead::WrongType ? MsgWrongType(name) : MsgReadFailed(name));
+    stopped = true;
+  };
   VisitSettings(s, [&](std::string_view name, auto& member) {
     if (stopped) return;
-    using T = std::decay_t<decltype(member)>;
-    RegRead st = RegRead::Ok;
-    if constexpr (std::is_same_v<T, double>) {
-      double v = 0;
-      st = key.ReadBinary8(name, v);
-      if (st == RegRead::Ok) member = v;
-    } else if constexpr (std::is_same_v<T, int32_t>) {
-      int32_t v = 0;
-      st = key.ReadDword(name, v);
-      if (st == RegRead::Ok) member = v;
-    } else if constexpr (std::is_same_v<T, bool>) {
-      int32_t v = 0;
-      st = key.ReadDword(name, v);
-      if (st == RegRead::Ok) member = v != 0;
-    } else {
-      std::string v;
-      st = key.ReadString(name, v);
-      if (st == RegRead::Missing) {
+    const ValueRead st = ReadValue(key, name, member);
+    if (st == ValueRead::Ok) return;
+    if constexpr (std::is_same_v<std::decay_t<decltype(member)>, std::string>) {
+      if (st == ValueRead::Missing) {
         member.clear();  // a missing text is the empty text
         return;
       }
-      if (st == RegRead::Ok) {
-        // The field holds 127 characters; a longer text cannot be taken
-        // whole, and a cut folder name would point elsewhere.
-        if (Utf8Length(v) > kSettingTextMax) st = RegRead::Missing;
-        else member = std::move(v);
-      }
     }
-    if (st == RegRead::Missing) {
-      r.errors.push_back(MsgReadFailed(name));
-      stopped = true;
-    } else if (st == RegRead::WrongType) {
-      r.errors.push_back(MsgWrongType(name));
-      stopped = true;
-    }
+    fail(name, st);
+  });
+  // Values added later: a store from before them simply lacks them.
+  VisitAddedSettings(s, [&](std::string_view name, auto& member) {
+    if (stopped) return;
+    const ValueRead st = ReadValue(key, name, member);
+    if (st != ValueRead::Ok && st != ValueRead::Missing) fail(name, st);
   });
   r.complete = !stopped;
   return r;
@@ -135,23 +173,11 @@ std::optional<std::string> SaveSettings(ISettingsStore& store, const Settings& s
 
   RegistryKey key;
   std::optional<std::string> err;
-  VisitSettings(s, [&](std::string_view name, const auto& member) {
-    if (err) return;
-    using T = std::decay_t<decltype(member)>;
-    if constexpr (std::is_same_v<T, double>) {
-      key.WriteBinary8(name, member);
-    } else if constexpr (std::is_same_v<T, int32_t>) {
-      key.WriteDword(name, member);
-    } else if constexpr (std::is_same_v<T, bool>) {
-      key.WriteDword(name, member ? 1 : 0);
-    } else {
-      if (Utf8Length(member) > kSettingTextMax || !FitsShiftJis(member)) {
-        err = MsgWriteFailed(name);
-        return;
-      }
-      key.WriteString(name, member);
-    }
-  });
+  auto write = [&](std::string_view name, const auto& member) {
+    if (!err && !WriteValue(key, name, member)) err = MsgWriteFailed(name);
+  };
+  VisitSettings(s, write);
+  VisitAddedSettings(s, write);
   if (err) return err;  // nothing written: the store stays as it was
   // Values of others in the same key are kept, after ours.
   for (const auto& v : existing.Values())

@@ -40,6 +40,10 @@ struct Settings {
   int32_t MountId = 0;      // 0 German equatorial, 1 fork, 2 altazimuth
   int32_t MotorSpeed = 2;
   int32_t CommPortNo = 0;
+  // The port chosen in the connection dialog: a device path or "host:port"
+  // (empty: none chosen yet). Stored after the 77 values; see
+  // VisitAddedSettings.
+  std::string CommPortName;
   int32_t CycleStepRA = 506757;
   int32_t CycleStepDC = 506757;
   int32_t ScopeScale = 60;
@@ -187,6 +191,16 @@ void VisitSettings(S& s, F&& f) {
   f("IsHorizLine", s.IsHorizLine);
   f("IsFstar", s.IsFstar);
   f("LangMode", s.LangMode);
+}
+
+// Values stored after the 77, which stores written by earlier versions do
+// not hold: a missing one keeps what the record held, without an error. A
+// present one is read like the others (a wrong type or an over-long text
+// stops the load there).
+inline constexpr int kAddedSettingCount = 1;
+template <class S, class F>
+void VisitAddedSettings(S& s, F&& f) {
+  f("CommPortName", s.CommPortName);
 }
 
 struct SettingInfo {

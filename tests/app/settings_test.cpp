@@ -136,8 +136,11 @@ TEST(SaveSettings, WritesTheValuesInStoreOrderWithTheirStorageTypes) {
   ASSERT_EQ(SaveSettings(store, s), std::nullopt);
   ASSERT_TRUE(store.key);
   const auto& values = store.key->Values();
-  ASSERT_EQ(values.size(), static_cast<size_t>(kSettingCount));
-  for (size_t i = 0; i < values.size(); ++i) {
+  ASSERT_EQ(values.size(), static_cast<size_t>(kSettingCount + kAddedSettingCount));
+  // The values added later come after the 77.
+  EXPECT_EQ(values.back().name, "CommPortName");
+  EXPECT_EQ(values.back().type, static_cast<uint32_t>(RegType::String));
+  for (size_t i = 0; i < static_cast<size_t>(kSettingCount); ++i) {
     const auto& info = SettingList()[i];
     EXPECT_EQ(values[i].name, info.name);
     switch (info.type) {

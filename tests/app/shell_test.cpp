@@ -240,7 +240,7 @@ TEST_F(ShellTest, DeleteShowsWhetherThereWasAStoreAndKeepsTheRunningSettings) {
   EXPECT_EQ(shell->settings().Hobs, 500);
   // the next save brings the store back with every value
   ASSERT_EQ(shell->Save(), std::nullopt);
-  EXPECT_EQ(store.key->Values().size(), static_cast<size_t>(kSettingCount));
+  EXPECT_EQ(store.key->Values().size(), static_cast<size_t>(kSettingCount + kAddedSettingCount));
 }
 
 }  // namespace
