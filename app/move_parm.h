@@ -9,15 +9,14 @@
 
 #include "app/object_search.h"
 #include "app/reservations.h"
+#include "app/time_dialogs.h"
 
 namespace zib {
 
 inline constexpr const char* kMoveParmCaption = "Zib - 導入位置の指定";
 inline constexpr const char* kMsgNoReference = "基準位置が設定されていない！！";
 inline constexpr const char* kMsgDateEmpty = "日付未入力！！";
-inline constexpr const char* kMsgDateError = "日付エラー！！";
 inline constexpr const char* kMsgTimeEmpty = "時刻未入力！！";
-inline constexpr const char* kMsgTimeError = "時刻エラー！！";
 inline constexpr const char* kMsgMoveQtyError = "相対移動量エラー！！";
 inline constexpr const char* kMsgRepeatError = "繰返し回数エラー！！";
 inline constexpr const char* kMsgRaEmpty = "赤経未入力！！";

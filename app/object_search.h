@@ -13,6 +13,7 @@
 
 #include "astro/context.h"
 #include "astro/orbit.h"
+#include "chart/feedback.h"  // kMsgBusy
 
 namespace zib {
 
@@ -35,7 +36,6 @@ inline constexpr const char* kMsgNoElements = "軌道要素なし !!";
 inline constexpr const char* kMsgNumber = "番号を確認 !!";
 inline constexpr const char* kMsgPlanetNumber = "惑星番号を確認 !!";
 inline constexpr const char* kMsgGscForm = "xxxx-xxxxx の形式で入力して下さい!!";
-inline constexpr const char* kMsgBusy = "処理中...";
 inline constexpr const char* kAsterElmFile = "Aster.elm";
 
 // Where the searches read.
