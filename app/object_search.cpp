@@ -145,7 +145,7 @@ SearchResult SearchAsteroid(TAaContext& ctx, SearchSources& src, const std::stri
   const bool haveBin = std::filesystem::is_regular_file(bin, ec);
   OrbitElements el;
   bool found = haveElm && FindAsteroidInText(*key, elm.string(), el);
-  if (!found && haveBin) found = FindAsteroidInRecords(*key, bin.string(), el);
+  if (!found && haveBin) found = ScanAsterBin(*key, bin.string(), el, src.tick);
   if (src.busy) src.busy(false);
   if (!found) return Fail(haveElm || haveBin ? kMsgNoElements : kMsgNoElementFile);
   SearchResult r;
@@ -221,6 +221,22 @@ SearchResult SearchGsc(TAaContext& ctx, SearchSources& src, const std::string& i
 }
 
 }  // namespace
+
+bool ScanAsterBin(const std::string& key, const std::string& path, OrbitElements& out,
+                  const std::function<void()>& tick) {
+  const size_t n = key.size();
+  if (n == 0) return false;
+  size_t count = 0;
+  bool found = false;
+  ForEachOrbitRecord(path, [&](const OrbitElements& el) {
+    if (tick && ++count % kTickRecords == 0) tick();
+    if (el.Name.size() < n || el.Name.compare(0, n, key) != 0) return true;
+    out = el;
+    found = true;
+    return false;
+  });
+  return found;
+}
 
 std::optional<std::string> AsteroidKey(const std::string& id) {
   std::string key;

@@ -47,6 +47,9 @@ struct SearchSources {
   // The hourglass and "処理中..." of the asteroid search: busy(true) before,
   // busy(false) after, in every case.
   std::function<void(bool busy)> busy;
+  // Called now and then during the long pass over "Aster.bin", so that the
+  // window stays responsive.
+  std::function<void()> tick;
 };
 
 struct SearchResult {
@@ -71,6 +74,12 @@ SearchResult SearchObject(TAaContext& ctx, SearchSources& src, int kind, const s
 // The key of an asteroid number ("%06d") or provisional designation
 // (packed); nothing when the identifier is neither.
 std::optional<std::string> AsteroidKey(const std::string& id);
+
+// The record of "Aster.bin" whose name begins with the key; tick is called
+// every kTickRecords records.
+inline constexpr size_t kTickRecords = 16384;
+bool ScanAsterBin(const std::string& key, const std::string& path, OrbitElements& out,
+                  const std::function<void()>& tick);
 
 // The horizontal altitude (radians) at the context's instant of a place in
 // the chart's epoch (apparent when apparent).

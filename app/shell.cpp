@@ -416,9 +416,29 @@ MoveParmInput Shell::DeliverState() {
   return in;
 }
 
+SearchSources Shell::UnlockedSources(std::unique_lock<std::mutex>& lock) {
+  // The window is served while the lock is let go.
+  SearchSources src{&files_, hip_.get(), gsc_.get(), workDir_, {}, {}};
+  if (busy) {
+    src.busy = [this, &lock](bool on) {
+      lock.unlock();
+      busy(on);
+      lock.lock();
+    };
+  }
+  if (tick) {
+    src.tick = [this, &lock] {
+      lock.unlock();
+      tick();
+      lock.lock();
+    };
+  }
+  return src;
+}
+
 bool Shell::DeliverSet(MoveParmModel& model) {
-  std::lock_guard lock(mu_);
-  SearchSources src{&files_, hip_.get(), gsc_.get(), workDir_, busy};
+  std::unique_lock lock(mu_);
+  SearchSources src = UnlockedSources(lock);
   return model.ButtonSetClick(*ctx_, src, rsv_, settings_.PrecMode ? 1 : 0, settings_.LangMode);
 }
 
@@ -482,7 +502,7 @@ NextRsvOutcome Shell::RsvNext(const std::function<void(const std::string&)>& tel
     lock.lock();
   };
   const DeliverEnv env = MakeDeliverEnv(settings_, commands_, view_.viewMode, *ctx_, telescopeLink, unlockedAsk);
-  SearchSources src{&files_, hip_.get(), gsc_.get(), workDir_, busy};
+  SearchSources src = UnlockedSources(lock);
   const NextRsvOutcome out = NextReservation(rsv_, *ctx_, src, settings_.EpochMode, settings_.PrecMode ? 1 : 0,
                                              settings_.LangMode, env, slew_, report_, clock_.Now(), unlockedTell);
   if (out.searched) commands_.SetMovingObjectChosen(slew_.movingObject);

@@ -186,6 +186,7 @@ class Shell {
   // searches.
   ITelescopeLink* telescopeLink = nullptr;
   std::function<void(bool busy)> busy;
+  std::function<void()> tick;
 
   std::mutex& Lock() { return mu_; }
   Settings& settings() { return settings_; }
@@ -208,6 +209,7 @@ class Shell {
   void SetCatalogFolders();
   ChartSources Sources();
   ChartClock Clock() { return ChartClock(*ctx_, clockState_); }
+  SearchSources UnlockedSources(std::unique_lock<std::mutex>& lock);
 
   ISettingsStore& store_;
   IClock& clock_;
