@@ -436,3 +436,36 @@ TEST_F(MoveParmTest, SpinButtonsStayInRange) {
 
 }  // namespace
 }  // namespace zib
+
+namespace zib {
+namespace {
+
+TEST(ObjectSearch, LongAsterBinPassServesTheWindow) {
+  test::TempDir dir;
+  // 40000 numbered records: the window is served after 16384 and 32768.
+  std::string bin(40000 * kOrbitRecordBytes, '\0');
+  for (int i = 0; i < 40000; ++i) {
+    OrbitElements el;
+    char name[16];
+    std::snprintf(name, sizeof name, "%06d", i + 1);
+    el.Name = name;
+    WriteOrbitRecord(el, reinterpret_cast<unsigned char*>(bin.data() + static_cast<size_t>(i) * kOrbitRecordBytes));
+  }
+  test::WriteFile(dir.path() / "Aster.bin", bin);
+  const std::string path = (dir.path() / "Aster.bin").string();
+  const struct {
+    const char* key;
+    bool found;
+    int ticks;
+  } cases[] = {{"040000", true, 2}, {"K24A00A", false, 2}, {"016384", true, 1}, {"000010", true, 0}};
+  for (const auto& c : cases) {
+    int ticks = 0;
+    OrbitElements el;
+    EXPECT_EQ(ScanAsterBin(c.key, path, el, [&] { ++ticks; }), c.found) << c.key;
+    EXPECT_EQ(ticks, c.ticks) << c.key;
+    if (c.found) EXPECT_EQ(el.Name, c.key);
+  }
+}
+
+}  // namespace
+}  // namespace zib
