@@ -463,7 +463,9 @@ TEST(ObjectSearch, LongAsterBinPassServesTheWindow) {
     OrbitElements el;
     EXPECT_EQ(ScanAsterBin(c.key, path, el, [&] { ++ticks; }), c.found) << c.key;
     EXPECT_EQ(ticks, c.ticks) << c.key;
-    if (c.found) EXPECT_EQ(el.Name, c.key);
+    if (c.found) {
+      EXPECT_EQ(el.Name, c.key);
+    }
   }
 }
 
