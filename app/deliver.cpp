@@ -100,6 +100,8 @@ DeliverOutcome ApplyDeliver(const MoveParmResult& r, int reservationCount, const
   // 8.
   out.recordName = report.Record(setup.recordName, setup.targetRa, setup.targetDec, out.remark, now);
   out.recorded = true;
+  // A position name also names the selected object.
+  if (out.recordName != setup.recordName) setup.catalogueId = out.recordName.substr(0, out.recordName.find_last_not_of(' ') + 1);
   return out;
 }
 

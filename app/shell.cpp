@@ -439,7 +439,10 @@ SearchSources Shell::UnlockedSources(std::unique_lock<std::mutex>& lock) {
 bool Shell::DeliverSet(MoveParmModel& model) {
   std::unique_lock lock(mu_);
   SearchSources src = UnlockedSources(lock);
-  return model.ButtonSetClick(*ctx_, src, rsv_, settings_.PrecMode ? 1 : 0, settings_.LangMode);
+  const bool ok = model.ButtonSetClick(*ctx_, src, rsv_, settings_.PrecMode ? 1 : 0, settings_.LangMode);
+  // Every successful search names the selected object.
+  if (ok && !model.Result().catalogueId.empty()) slew_.catalogueId = model.Result().catalogueId;
+  return ok;
 }
 
 namespace {

@@ -194,7 +194,9 @@ TEST_F(DeliverTest, FieldShiftSetupAndMovingObjects) {
 }
 
 TEST_F(DeliverTest, ModesReturnAndNewReferenceRecordPositionNames) {
+  result.catalogueId = "M42";
   Apply();  // the reference: M42
+  EXPECT_EQ(setup.catalogueId, "M42");
   setup.targetRa = 83 * kDeg;
   setup.targetDec = -4 * kDeg;
   setup.shiftCounters[2] = 4;
@@ -203,6 +205,7 @@ TEST_F(DeliverTest, ModesReturnAndNewReferenceRecordPositionNames) {
   EXPECT_DOUBLE_EQ(setup.targetRa, result.ra);
   EXPECT_EQ(setup.shiftCounters[2], 1);
   EXPECT_EQ(report.lines[1].substr(15, 16), "05354-0523      ");
+  EXPECT_EQ(setup.catalogueId, "05354-0523");  // the selected object
   EXPECT_DOUBLE_EQ(link.slews.back().ra, result.ra);
 
   setup.targetRa = (10 + 0.04 / 60) * 15 * kDeg;
@@ -211,6 +214,7 @@ TEST_F(DeliverTest, ModesReturnAndNewReferenceRecordPositionNames) {
   Apply();
   EXPECT_DOUBLE_EQ(setup.refRa, setup.targetRa);
   EXPECT_EQ(report.lines[2].substr(15, 16), "10000 0000      ");
+  EXPECT_EQ(setup.catalogueId, "10000 0000");
 
   int moves = 0;
   env.relativeMove = [&](SlewSetup& s) {
