@@ -471,3 +471,29 @@ TEST(ObjectSearch, LongAsterBinPassServesTheWindow) {
 
 }  // namespace
 }  // namespace zib
+
+namespace zib {
+namespace {
+
+TEST(ObjectSearch, AltitudeOfAPlaceInEitherEpoch) {
+  TAaContext ctx;
+  ctx.SetTime(false, test::kJd);
+  const double lst = ctx.LocalSidereal;
+  const struct {
+    double ra, decDeg;
+    bool apparent;
+    double altDeg, tolerance;
+  } cases[] = {
+      {lst, 35.0, true, 90.0, 0.05},           // the zenith of 35° N
+      {lst, 35.0, false, 90.0, 0.5},           // J2000: precession moves it by about 0.35°
+      {lst + kPi, 0.0, true, -55.0, 0.05},     // the lower meridian
+      {lst, 35.0 - 85.0, true, 5.0 + 0.16, 0.05},  // 5° true altitude, raised by refraction
+  };
+  for (const auto& c : cases) {
+    const double alt = AltitudeOf(ctx, std::fmod(c.ra + kTwoPi, kTwoPi), c.decDeg * kDeg, c.apparent, 1);
+    EXPECT_NEAR(alt / kDeg, c.altDeg, c.tolerance) << c.decDeg << " " << c.apparent;
+  }
+}
+
+}  // namespace
+}  // namespace zib
