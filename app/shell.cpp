@@ -119,6 +119,7 @@ void Shell::FirstShow() {
   });
   commands_.SetViewMode(view_.viewMode, !view_.indexNorth);
   SyncLayerButtons();
+  if (report_.lines.empty()) report_.BuildHead(*ctx_, settings_.PrecMode ? 1 : 0);
 }
 
 void Shell::SyncLayerButtons() {
@@ -393,6 +394,137 @@ std::optional<std::string> Shell::Save() {
 
 void Shell::DeleteStore(IMessageBox& box) {
   box.Show(kCaptionZib, DeleteSettings(store_), MsgIcon::Warning, MsgButtons::Ok);
+}
+
+// ------------------------------------------------ slews and reservations
+
+MoveParmInput Shell::DeliverState() {
+  std::lock_guard lock(mu_);
+  MoveParmInput in;
+  in.ccdSizeH = settings_.CcdSizeH;
+  in.ccdSizeV = settings_.CcdSizeV;
+  in.epochApparent = settings_.EpochMode;
+  in.linkOpen = commands_.LinkOpen();
+  in.positionKnown = commands_.PositionKnown();
+  in.telescopeRa = slew_.targetRa;
+  in.telescopeDec = slew_.targetDec;
+  in.jdUT = ctx_->JdUT;
+  in.timeZone = ctx_->TimeZone;
+  in.direction = lastDirection_;
+  in.repeat = lastRepeat_;
+  in.moveCenter = lastMoveCenter_;
+  return in;
+}
+
+SearchSources Shell::UnlockedSources(std::unique_lock<std::mutex>& lock) {
+  // The window is served while the lock is let go.
+  SearchSources src{&files_, hip_.get(), gsc_.get(), workDir_, {}, {}};
+  if (busy) {
+    src.busy = [this, &lock](bool on) {
+      lock.unlock();
+      busy(on);
+      lock.lock();
+    };
+  }
+  if (tick) {
+    src.tick = [this, &lock] {
+      lock.unlock();
+      tick();
+      lock.lock();
+    };
+  }
+  return src;
+}
+
+bool Shell::DeliverSet(MoveParmModel& model) {
+  std::unique_lock lock(mu_);
+  SearchSources src = UnlockedSources(lock);
+  const bool ok = model.ButtonSetClick(*ctx_, src, rsv_, settings_.PrecMode ? 1 : 0, settings_.LangMode);
+  // Every successful search names the selected object.
+  if (ok && !model.Result().catalogueId.empty()) slew_.catalogueId = model.Result().catalogueId;
+  return ok;
+}
+
+namespace {
+
+DeliverEnv MakeDeliverEnv(const Settings& s, const CommandModel& c, int viewMode, TAaContext& ctx,
+                          ITelescopeLink* link, const AskYesNo& ask) {
+  DeliverEnv env;
+  env.link = c.LinkOpen() ? link : nullptr;
+  env.targetScope = s.TargetScope;
+  env.mountId = s.MountId;
+  env.altAlarm = s.AltAlarm;
+  env.dcAlarm = s.DCAlarm;
+  env.learningChecked = c.Checked(Cmd::MenuLearnDrvErr);
+  env.viewMode = viewMode;
+  const bool apparent = s.EpochMode;
+  const int prec = s.PrecMode ? 1 : 0;
+  env.altitude = [&ctx, apparent, prec](double ra, double dec) { return AltitudeOf(ctx, ra, dec, apparent, prec); };
+  env.ask = ask;
+  return env;
+}
+
+}  // namespace
+
+DeliverOutcome Shell::ApplyDeliver(const MoveParmResult& r, const AskYesNo& ask) {
+  std::unique_lock lock(mu_);
+  // Nobody waits for the user while holding the lock.
+  const AskYesNo unlockedAsk = [&](const std::string& q) {
+    lock.unlock();
+    const bool yes = ask(q);
+    lock.lock();
+    return yes;
+  };
+  const DeliverEnv env = MakeDeliverEnv(settings_, commands_, view_.viewMode, *ctx_, telescopeLink, unlockedAsk);
+  const DeliverOutcome out = zib::ApplyDeliver(r, rsv_.size(), env, slew_, report_, clock_.Now());
+  lastDirection_ = r.direction;
+  lastRepeat_ = r.repeat;
+  lastMoveCenter_ = r.moveCenter;
+  if (out.epochApparent) settings_.EpochMode = *out.epochApparent;
+  commands_.SetReservationCount(rsv_.size());
+  commands_.SetMovingObjectChosen(slew_.movingObject);
+  if (out.trkMoveObjEnabled) commands_.SetChecked(Cmd::MenuTrkMoveObj, false);
+  if (out.centreChart) {
+    view_.proj.alpha0 = slew_.targetRa;
+    view_.proj.delta0 = slew_.targetDec;
+  }
+  return out;
+}
+
+NextRsvOutcome Shell::RsvNext(const std::function<void(const std::string&)>& tell, const AskYesNo& ask) {
+  std::unique_lock lock(mu_);
+  const AskYesNo unlockedAsk = [&](const std::string& q) {
+    lock.unlock();
+    const bool yes = ask(q);
+    lock.lock();
+    return yes;
+  };
+  const auto unlockedTell = [&](const std::string& m) {
+    lock.unlock();
+    if (tell) tell(m);
+    lock.lock();
+  };
+  const DeliverEnv env = MakeDeliverEnv(settings_, commands_, view_.viewMode, *ctx_, telescopeLink, unlockedAsk);
+  SearchSources src = UnlockedSources(lock);
+  const NextRsvOutcome out = NextReservation(rsv_, *ctx_, src, settings_.EpochMode, settings_.PrecMode ? 1 : 0,
+                                             settings_.LangMode, env, slew_, report_, clock_.Now(), unlockedTell);
+  if (out.searched) commands_.SetMovingObjectChosen(slew_.movingObject);
+  return out;
+}
+
+void Shell::ReservationsChanged() {
+  std::lock_guard lock(mu_);
+  commands_.SetReservationCount(rsv_.size());
+}
+
+void Shell::BuildReportHead() {
+  std::lock_guard lock(mu_);
+  report_.BuildHead(*ctx_, settings_.PrecMode ? 1 : 0);
+}
+
+void Shell::ClearReport() {
+  std::lock_guard lock(mu_);
+  report_.Clear(*ctx_, settings_.PrecMode ? 1 : 0);
 }
 
 }  // namespace zib

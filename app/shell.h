@@ -19,6 +19,9 @@
 #include "app/chart_window.h"
 #include "app/commands.h"
 #include "app/daily_report.h"
+#include "app/deliver.h"
+#include "app/move_parm.h"
+#include "app/reservations.h"
 #include "app/env_dialog.h"
 #include "app/settings.h"
 #include "app/time_dialogs.h"
@@ -161,6 +164,30 @@ class Shell {
   std::function<void(const LocalDateTime& now)> telescopeCycle;
   std::function<void()> stopController;
 
+  // The slew dialog, the reservation list and the daily report.
+  // What the slew dialog opens with.
+  MoveParmInput DeliverState();
+  // "設定" of the slew dialog, at the chart time.
+  bool DeliverSet(MoveParmModel& model);
+  // "完了": the slew through telescopeLink (closed when null or not
+  // connected), the record, and the states of the commands.
+  DeliverOutcome ApplyDeliver(const MoveParmResult& r, const AskYesNo& ask);
+  // "予次"; tell shows "先頭位置へ戻ります！！" (caption "確認").
+  NextRsvOutcome RsvNext(const std::function<void(const std::string&)>& tell, const AskYesNo& ask);
+  // After the list was loaded, edited or cleared: "予次" follows it.
+  void ReservationsChanged();
+  ReservationList& reservations() { return rsv_; }
+  const SlewSetup& slewSetup() const { return slew_; }
+  // The head of the daily report for the chart date (first showing).
+  void BuildReportHead();
+  // "ログ消去(&C)..." answered Yes: a new head for the chart date.
+  void ClearReport();
+  // The telescope link, set by the control code; the hourglass of long
+  // searches.
+  ITelescopeLink* telescopeLink = nullptr;
+  std::function<void(bool busy)> busy;
+  std::function<void()> tick;
+
   std::mutex& Lock() { return mu_; }
   Settings& settings() { return settings_; }
   const SettingsDerived& derived() const { return derived_; }
@@ -182,6 +209,7 @@ class Shell {
   void SetCatalogFolders();
   ChartSources Sources();
   ChartClock Clock() { return ChartClock(*ctx_, clockState_); }
+  SearchSources UnlockedSources(std::unique_lock<std::mutex>& lock);
 
   ISettingsStore& store_;
   IClock& clock_;
@@ -199,6 +227,10 @@ class Shell {
   DailyReport report_;
   ChartView view_;
   std::optional<PickedObject> picked_;
+  ReservationList rsv_;
+  SlewSetup slew_;
+  int lastDirection_ = 0, lastRepeat_ = 3;
+  bool lastMoveCenter_ = false;
   ChartSaveRequest chartSave_;
   long lastWindow_ = -1;
   int windowCount_ = 0;

@@ -18,7 +18,9 @@
 #include <QToolBar>
 
 #include "app/forms/about_zib.h"
+#include "app/forms/form_move_parm.h"
 #include "app/forms/form_parm.h"
+#include "app/forms/form_report.h"
 #include "app/forms/form_sel_obj.h"
 #include "app/forms/form_select_dir.h"
 #include "app/forms/form_set_time.h"
@@ -107,7 +109,9 @@ void TMainForm::CreateDialogs() {
   // TFormRIDID2. Each dialog is created here, in its place, as it is built.
   aboutZib_ = new TAboutZib(this);
   formAstorb_ = new TFormAstorb(shell_->workDir().string(), this);
+  moveParm_ = new TMoveParm(this);
   formObjInfo_ = new TFormObjInfo(this);
+  formReport_ = new TFormReport(this);
   formParm_ = new TFormParm(shell_->store(), box_, this);
   formSelObj_ = new TFormSelObj(this);
   formSetTime_ = new TFormSetTime(shell_->clock(), this);
@@ -115,6 +119,18 @@ void TMainForm::CreateDialogs() {
   formViewMove_ = new TFormViewMove(this);
   formSelectDir_ = new TFormSelectDir(this);
   formParm_->chooseFolder = [this](const std::filesystem::path& start) { return formSelectDir_->Execute(start); };
+  // The hourglass and "処理中..." of the asteroid search; the window is
+  // served during the long pass over "Aster.bin".
+  shell_->busy = [this](bool on) {
+    if (on) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      moveParm_->StatusBar->setText(Q(kMsgBusy));
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    } else {
+      QApplication::restoreOverrideCursor();
+    }
+  };
+  shell_->tick = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
 }
 
 QAction* TMainForm::MakeAction(Cmd c) {
@@ -553,6 +569,16 @@ void TMainForm::OnCommand(Cmd c, bool checked) {
     case Cmd::MenuCvtComet: MenuCvtCometClick(); break;
     case Cmd::MenuCvtAstorb: MenuCvtAstorbClick(); break;
     case Cmd::MenuCvtAsat: MenuCvtAsatClick(); break;
+    case Cmd::MenuDeliver:
+    case Cmd::SpeedButtonDeliver: MenuDeliverClick(); break;
+    case Cmd::SpeedButtonRsvNext: SpeedButtonRsvNextClick(); break;
+    case Cmd::MenuLoadRsv: MenuLoadRsvClick(); break;
+    case Cmd::MenuEditRsv: MenuEditRsvClick(); break;
+    case Cmd::MenuSaveRsv: MenuSaveRsvClick(); break;
+    case Cmd::MenuClrRsv: MenuClrRsvClick(); break;
+    case Cmd::MenuDispLog: MenuDispLogClick(); break;
+    case Cmd::MenuSaveLog: MenuSaveLogClick(); break;
+    case Cmd::MenuClearLog: MenuClearLogClick(); break;
     case Cmd::SpeedButtonZoomIn: SpeedButtonZoomInClick(); break;
     case Cmd::SpeedButtonZoomOut: SpeedButtonZoomOutClick(); break;
     case Cmd::SpeedButtonMoveNorth: PanClick(kMoveNorth); break;
@@ -584,6 +610,110 @@ void TMainForm::OnCommand(Cmd c, bool checked) {
       RefreshCommands();  // keep check marks as the model has them
       break;
   }
+}
+
+// ------------------------------------------- slews, reservations, the log
+
+QString TMainForm::ChooseFile(const std::string& filter, bool save) {
+  if (chooseFile) return chooseFile(filter, save);
+  // "text|*.ext" → the Qt filter "text" (which holds the pattern).
+  const QString qtFilter = Q(filter.substr(0, filter.find('|')));
+  const QString dir = QString::fromStdString(shell_->workDir().string());
+  QFileDialog dialog(this, QString(), dir, qtFilter);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  if (!save) dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the question is the program's own
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().first();
+}
+
+bool TMainForm::AskYes(const std::string& question) {
+  return box_.Show(kCaptionZib, question, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+}
+
+void TMainForm::MenuDeliverClick() {
+  if (!moveParm_) return;
+  const auto result = moveParm_->Execute(shell_->DeliverState(), shell_->reservations(),
+                                         [this](MoveParmModel& m) { return shell_->DeliverSet(m); });
+  // "予約する" may have added to the list, also when cancelled afterwards.
+  shell_->ReservationsChanged();
+  if (result) {
+    shell_->ApplyDeliver(*result, [this](const std::string& q) { return AskYes(q); });
+    ChartChanged();
+  }
+  RefreshCommands();
+}
+
+void TMainForm::SpeedButtonRsvNextClick() {
+  const NextRsvOutcome out = shell_->RsvNext(
+      [this](const std::string& m) { box_.Show("確認", m, MsgIcon::Information, MsgButtons::Ok); },
+      [this](const std::string& q) { return AskYes(q); });
+  if (out.recorded) Repaint();
+  RefreshCommands();
+}
+
+void TMainForm::MenuLoadRsvClick() {
+  const QString file = ChooseFile(kRsvFilter, false);
+  if (file.isEmpty()) return;
+  std::vector<std::string> lines;
+  if (!LoadRsvFile(file.toStdString(), lines)) {
+    box_.Show(kAppTitle, "'" + file.toStdString() + "' を読めませんでした", MsgIcon::Error, MsgButtons::Ok);
+    return;
+  }
+  shell_->reservations().Replace(std::move(lines));
+  shell_->ReservationsChanged();
+  RefreshCommands();
+}
+
+void TMainForm::MenuEditRsvClick() {
+  if (!formReport_) return;
+  // The report's lines are set aside while the window edits the list.
+  const std::vector<std::string> edited = formReport_->Execute(shell_->reservations().entries);
+  if (AskYes(kMsgUpdateRsv)) shell_->reservations().Replace(edited);
+  formReport_->SetLines(shell_->report().lines);
+  shell_->ReservationsChanged();
+  RefreshCommands();
+}
+
+void TMainForm::MenuSaveRsvClick() {
+  const QString chosen = ChooseFile(kRsvFilter, true);
+  if (chosen.isEmpty()) return;
+  const std::filesystem::path file = WithDefaultExtension(chosen.toStdString(), ".rsv");
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) && !AskYes(kMsgOverwrite)) return;
+  ReservationList& rsv = shell_->reservations();
+  if (!SaveRsvFile(file, rsv.entries)) {
+    box_.Show(kAppTitle, "'" + file.string() + "' に書き込めませんでした", MsgIcon::Error, MsgButtons::Ok);
+    return;
+  }
+  rsv.index = rsv.entries.empty() ? -1 : 0;
+}
+
+void TMainForm::MenuClrRsvClick() {
+  if (!AskYes(kMsgClearRsv)) return;
+  shell_->reservations().Clear();
+  shell_->ReservationsChanged();
+  RefreshCommands();
+}
+
+void TMainForm::MenuDispLogClick() {
+  if (!formReport_) return;
+  shell_->report().lines = formReport_->Execute(shell_->report().lines);
+}
+
+void TMainForm::MenuSaveLogClick() {
+  const QString chosen = ChooseFile(kLogFilter, true);
+  if (chosen.isEmpty()) return;
+  const std::filesystem::path file = WithDefaultExtension(chosen.toStdString(), ".log");
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) && !AskYes(kMsgOverwrite)) return;
+  if (!shell_->report().SaveTo(file))
+    box_.Show(kAppTitle, "'" + file.string() + "' に書き込めませんでした", MsgIcon::Error, MsgButtons::Ok);
+}
+
+void TMainForm::MenuClearLogClick() {
+  if (!AskYes(kMsgClearLog)) return;
+  shell_->ClearReport();
 }
 
 }  // namespace zib

@@ -36,6 +36,8 @@ class TFormSetTime;
 class TFormTimeParm;
 class TFormViewMove;
 class TMainForm;
+class TMoveParm;
+class TFormReport;
 
 // The chart area: it shows the chart image that the main window draws, and
 // hands its size, mouse presses and pointer moves to the main window.
@@ -90,6 +92,8 @@ class TMainForm : public QMainWindow, public IUiSink {
   TFormObjInfo* FormObjInfo() const { return formObjInfo_; }
   TFormViewMove* FormViewMove() const { return formViewMove_; }
   TFormAstorb* FormAstorb() const { return formAstorb_; }
+  TMoveParm* MoveParm() const { return moveParm_; }
+  TFormReport* FormReport() const { return formReport_; }
   QWidget* ChartArea() const { return PaintBox; }
   // The chart as last drawn (the chart area's size).
   const QImage& ChartImage() const { return chartImage_; }
@@ -97,6 +101,10 @@ class TMainForm : public QMainWindow, public IUiSink {
   // The save dialog of "画面保存(&S)..." (a file name, empty when cancelled);
   // replaceable, for tests.
   std::function<QString()> chooseSaveFile;
+  // The open and save dialogs of the reservation and log files (filter in
+  // the form "text|*.ext"; an empty name when cancelled); replaceable, for
+  // tests.
+  std::function<QString(const std::string& filter, bool save)> chooseFile;
 
   // IUiSink, on the user-interface thread.
   void SetStatusPanel(int panel, const std::string& text) override;
@@ -139,6 +147,16 @@ class TMainForm : public QMainWindow, public IUiSink {
   void MenuCvtCometClick();
   void MenuCvtAstorbClick();
   void MenuCvtAsatClick();
+  // The slew dialog, the reservation list and the daily report.
+  void MenuDeliverClick();
+  void SpeedButtonRsvNextClick();
+  void MenuLoadRsvClick();
+  void MenuEditRsvClick();
+  void MenuSaveRsvClick();
+  void MenuClrRsvClick();
+  void MenuDispLogClick();
+  void MenuSaveLogClick();
+  void MenuClearLogClick();
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -186,6 +204,10 @@ class TMainForm : public QMainWindow, public IUiSink {
   TFormAstorb* formAstorb_ = nullptr;
   TFormObjInfo* formObjInfo_ = nullptr;
   TFormViewMove* formViewMove_ = nullptr;
+  TMoveParm* moveParm_ = nullptr;
+  TFormReport* formReport_ = nullptr;
+  QString ChooseFile(const std::string& filter, bool save);
+  bool AskYes(const std::string& question);
 };
 
 }  // namespace zib
