@@ -1,0 +1,67 @@
+#pragma once
+// The received text waiting to be parsed, and the replies the link waits
+// for. Both are bounded: they are never written past, whatever arrives.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zib {
+
+// How a reply's end is found.
+enum class ReplyFraming {
+  Fixed,       // exactly `length` characters
+  Terminated,  // up to and including `terminator`, at most `length` characters
+  MoveResult,  // LX200 ":MS#": "0" alone, or '1'/'2' and a text ended by '#' (at most `length`)
+};
+
+struct ReplyEntry {
+  int code = 0;
+  int length = 0;
+  ReplyFraming framing = ReplyFraming::Fixed;
+  char terminator = 0;
+};
+
+// Received, not yet parsed text. Holds at most kCapacity characters: when a
+// hand-over would overflow it the oldest unparsed text is dropped (the reply
+// it belonged to then fails to parse and the queue is cleared).
+class RxBuffer {
+ public:
+  static constexpr std::size_t kCapacity = 1023;
+
+  void Append(std::string_view text);
+  // The text from the parse position on.
+  std::string_view Waiting() const { return std::string_view(text_).substr(pos_); }
+  void Consume(std::size_t n);
+  void Clear();
+  std::size_t Dropped() const { return dropped_; }  // characters dropped so far
+
+ private:
+  std::string text_;
+  std::size_t pos_ = 0;
+  std::size_t dropped_ = 0;
+};
+
+// Replies expected, in send order. Holds at most kCapacity entries; a
+// command whose replies do not all fit is not written (Room tells first).
+class ReplyQueue {
+ public:
+  static constexpr int kCapacity = 32;
+
+  bool Room(int n) const { return writeCount_ + n <= kCapacity; }
+  bool Push(const ReplyEntry& e);
+  bool Empty() const { return readIndex_ >= writeCount_; }
+  const ReplyEntry& Head() const { return entries_[static_cast<std::size_t>(readIndex_)]; }
+  void Pop() {
+    if (!Empty()) ++readIndex_;
+  }
+  int Size() const { return writeCount_ - readIndex_; }
+  void Clear() { writeCount_ = readIndex_ = 0; }
+
+ private:
+  std::array<ReplyEntry, kCapacity> entries_{};
+  int writeCount_ = 0;
+  int readIndex_ = 0;
+};
+
+}  // namespace zib
