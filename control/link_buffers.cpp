@@ -35,9 +35,16 @@ void RxBuffer::Clear() {
 }
 
 bool ReplyQueue::Push(const ReplyEntry& e) {
-  if (writeCount_ >= kCapacity) return false;
-  entries_[static_cast<std::size_t>(writeCount_++)] = e;
+  if (count_ >= kCapacity) return false;
+  entries_[static_cast<std::size_t>((head_ + count_) % kCapacity)] = e;
+  ++count_;
   return true;
+}
+
+void ReplyQueue::Pop() {
+  if (count_ == 0) return;
+  head_ = (head_ + 1) % kCapacity;
+  --count_;
 }
 
 }  // namespace zib

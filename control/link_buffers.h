@@ -42,26 +42,26 @@ class RxBuffer {
   std::size_t dropped_ = 0;
 };
 
-// Replies expected, in send order. Holds at most kCapacity entries; a
-// command whose replies do not all fit is not written (Room tells first).
+// Replies expected, in send order: a ring of at most kCapacity waiting
+// entries (a consumed entry frees its slot, so a link that is never cleared,
+// as the LX200's and the Temma's, keeps working). A command whose replies do
+// not all fit is not written (Room tells first).
 class ReplyQueue {
  public:
   static constexpr int kCapacity = 32;
 
-  bool Room(int n) const { return writeCount_ + n <= kCapacity; }
+  bool Room(int n) const { return count_ + n <= kCapacity; }
   bool Push(const ReplyEntry& e);
-  bool Empty() const { return readIndex_ >= writeCount_; }
-  const ReplyEntry& Head() const { return entries_[static_cast<std::size_t>(readIndex_)]; }
-  void Pop() {
-    if (!Empty()) ++readIndex_;
-  }
-  int Size() const { return writeCount_ - readIndex_; }
-  void Clear() { writeCount_ = readIndex_ = 0; }
+  bool Empty() const { return count_ == 0; }
+  const ReplyEntry& Head() const { return entries_[static_cast<std::size_t>(head_)]; }
+  void Pop();
+  int Size() const { return count_; }
+  void Clear() { head_ = count_ = 0; }
 
  private:
   std::array<ReplyEntry, kCapacity> entries_{};
-  int writeCount_ = 0;
-  int readIndex_ = 0;
+  int head_ = 0;
+  int count_ = 0;
 };
 
 }  // namespace zib
