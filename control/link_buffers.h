@@ -20,6 +20,9 @@ struct ReplyEntry {
   int length = 0;
   ReplyFraming framing = ReplyFraming::Fixed;
   char terminator = 0;
+  // The reply to the last command of a text that holds several: only it
+  // moves a chain on (the handshake, the close after the stop).
+  bool last = true;
 };
 
 // Received, not yet parsed text. Holds at most kCapacity characters: when a

@@ -446,6 +446,8 @@ MountLink::Parse MountLink::ParseEDave2(const ReplyEntry& e, std::string_view re
         return Parse::Stop;
     }
   }
+  // The first of several commands in one text: nothing to move on.
+  if (!e.last) return Parse::Ok;
   switch (e.code) {
     case kCmdPosition: {
       const std::size_t at = reply.find("GP");

@@ -41,8 +41,11 @@ char Flip01(char c) { return c == '0' ? '1' : '0'; }
 BuiltCommand EDave2(int code, const std::string& text, int length) {
   BuiltCommand b;
   b.text = text;
-  for (char c : text)
-    if (c == '\r') b.replies.push_back(Fixed(code, length));
+  for (char c : text) {
+    if (c != '\r') continue;
+    if (!b.replies.empty()) b.replies.back().last = false;
+    b.replies.push_back(Fixed(code, length));
+  }
   return b;
 }
 

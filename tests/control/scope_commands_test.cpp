@@ -41,8 +41,10 @@ void RunTable(int scope, const std::vector<Case>& cases) {
     const BuiltCommand b = BuildCommand(s, c.code);
     EXPECT_EQ(b.text, c.text);
     std::vector<int> lengths;
-    for (const ReplyEntry& e : b.replies) {
+    for (std::size_t i = 0; i < b.replies.size(); ++i) {
+      const ReplyEntry& e = b.replies[i];
       EXPECT_EQ(e.code, c.code);
+      EXPECT_EQ(e.last, i + 1 == b.replies.size());  // only the last reply moves a chain on
       lengths.push_back(e.length);
     }
     EXPECT_EQ(lengths, c.replyLengths);
