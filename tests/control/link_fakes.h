@@ -101,6 +101,29 @@ class FakeTransport final : public ILinkTransport {
   std::shared_ptr<Shared> sh_;
 };
 
+// An E-DAVE2 that answers every command at once: "OK", or the position,
+// status and version texts of its wire format.
+struct EDave2ScriptLite {
+  std::string Answer(const std::string& text) const {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', from)) {
+      const std::string c = text.substr(from, at - from);
+      from = at + 1;
+      if (c == "GP") {
+        out += "GP#00000100#00000200#\r";
+      } else if (c == "ST") {
+        out += "STI##I###\r";
+      } else if (c == "VR") {
+        out += "VR#EDAVE2-V2.1#\r";
+      } else {
+        out += "OK\r";
+      }
+    }
+    return out;
+  }
+};
+
 class FakeHost final : public ILinkHost {
  public:
   double jd = 2461000.5;
