@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/commands.h"
 #include "app/shell.h"
@@ -98,6 +99,10 @@ class TMainForm : public QMainWindow, public IUiSink {
   // replaceable, for tests.
   std::function<QString()> chooseSaveFile;
 
+  // The connection dialog: the request on OK, nothing on cancel. Until the
+  // dialog is plugged in, "接続" does nothing.
+  std::function<std::optional<ConnectRequest>()> showRs232Setup;
+
   // IUiSink, on the user-interface thread.
   void SetStatusPanel(int panel, const std::string& text) override;
   void Repaint() override;
@@ -139,6 +144,9 @@ class TMainForm : public QMainWindow, public IUiSink {
   void MenuCvtCometClick();
   void MenuCvtAstorbClick();
   void MenuCvtAsatClick();
+  // The telescope link.
+  void MenuConnectClick();
+  void MenuDisconnectClick();
 
  protected:
   void showEvent(QShowEvent* e) override;
