@@ -393,9 +393,10 @@ void MountLink::ProcessReplies() {
         ClearLocked();
         break;
       }
-      if (r != Parse::Ok) break;
+      if (r != Parse::Ok && r != Parse::Last) break;
       rx_.Consume(f.length);
       queue_.Pop();
+      if (r == Parse::Last) break;
       // Each step that moves a chain on starts its 5-second watch again.
       const double now = dave ? host_.NowJdUT() : 0.0;
       if (dave && s.handshake) s.handshakeStamp = now;
@@ -425,8 +426,10 @@ MountLink::Parse MountLink::ParseEDave2(const ReplyEntry& e, std::string_view re
       host_.GotoAbandoned();
       ClearLocked();
       SendLocked(kCmdResume);
+      return Parse::Stop;
     }
-    return Parse::Stop;
+    // Nothing to abandon: the error reply is taken, so that it is shown once.
+    return Parse::Last;
   }
   if (reply[0] == '?') {
     switch (e.code) {

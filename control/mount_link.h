@@ -122,7 +122,9 @@ class MountLink {
   std::size_t DroppedCharacters();
 
  private:
-  enum class Parse { Ok, Fail, Stop, Closed };
+  // Ok: consumed, go on; Last: consumed, stop; Stop: stop (the replies were
+  // cleared); Fail: parser failure; Closed: the link is to close.
+  enum class Parse { Ok, Last, Fail, Stop, Closed };
 
   bool SendLocked(int code);
   bool WriteLocked(const std::string& text);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 
 #include "app/link_settings.h"
@@ -117,6 +119,24 @@ TEST_F(ShellLinkTest, TheCycleDrivesTheEDave2HandshakeAndTheCloseStopsTheControl
   EXPECT_TRUE(shell->CloseQuery(box));
   std::lock_guard lk(sh->mu);
   EXPECT_EQ(sh->writes.back(), "SP0\r");
+}
+
+TEST_F(ShellLinkTest, ADeviceThatGoesAwayIsClosedByTheCycle) {
+  ASSERT_TRUE(shell->Connect(Request(kScopeLx200), sink));
+  {
+    std::lock_guard lk(sh->mu);
+    sh->hungUp = true;
+    sh->cv.notify_all();
+  }
+  for (int i = 0; i < 2000 && !shell->link()->LostPending(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(shell->link()->LostPending());
+  Tick(1);
+  EXPECT_FALSE(shell->LinkOpen());
+  EXPECT_FALSE(shell->commands().LinkOpen());
+  EXPECT_TRUE(shell->commands().Enabled(Cmd::MenuConnect));
+  EXPECT_EQ(store.writes, 1);
+  EXPECT_EQ(sink.panels[3], kMsgDeviceLost);
 }
 
 TEST_F(ShellLinkTest, ControllerSettingsRoundTrip) {

@@ -386,7 +386,7 @@ TEST_F(LinkTest, EDave2ReplyTable) {
       {"error with two characters during a slew: abort and resume", kCmdStatus, true, "!E1\r", "エラー発生(!E1)", 1,
        "SP1\r"},
       {"error directly followed by CR", kCmdStatus, true, "!\r", "エラー発生(!)", 1, "SP1\r"},
-      {"error while idle: nothing to abort", kCmdPosition, false, "!E2\r", "エラー発生(!E2)", 1, ""},
+      {"error while idle: nothing to abort, shown once", kCmdPosition, false, "!E2\r", "エラー発生(!E2)", 0, ""},
       {"refusal of a poll", kCmdStatus, false, "?\r", kMsgCommandError, 0, ""},
       {"status with letters", kCmdStatus, true, "STB##M###\r", "", 0, ""},
       {"status with a digit", kCmdStatus, false, "ST1##I###\r", kMsgParserFailure, 0, ""},
@@ -410,7 +410,9 @@ TEST_F(LinkTest, EDave2ReplyTable) {
     ASSERT_TRUE(link->SendScopeCommand(c.code));
     link->AppendReceived(c.reply);
     link->ProcessReplies();
+    link->ProcessReplies();  // a second pass shows nothing new
     EXPECT_EQ(sink.LastPanel(), c.panel);
+    EXPECT_EQ(sink.panel3.size(), c.panel.empty() ? 0u : 1u) << ::testing::PrintToString(sink.panel3);
     EXPECT_EQ(link->QueuedReplies(), c.queuedAfter);
     const std::vector<std::string> w = Writes();
     EXPECT_EQ(w.size() > 1 ? w.back() : std::string(), c.lastWrite);
