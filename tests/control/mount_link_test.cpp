@@ -508,6 +508,83 @@ TEST_F(LinkTest, WriteErrors) {
   EXPECT_EQ(sink.LastPanel(), "[CE-8]");
 }
 
+TEST_F(LinkTest, WhatSendingDoesToTheState) {
+  ConnectEDave2();
+  TelescopeState& s = link->state();
+  // Goto: the slew starts from the last slew position, less the correction.
+  s.preRA = 1.0;
+  s.preDC = 0.5;
+  s.corrRA = 0.01;
+  s.corrDC = 0.02;
+  s.statusRA = s.statusDC = 'I';
+  ASSERT_TRUE(link->SendScopeCommand(kCmdGoto));
+  EXPECT_DOUBLE_EQ(s.startRA, 1.01);
+  EXPECT_DOUBLE_EQ(s.startDC, 0.48);
+  EXPECT_EQ(s.statusRA, ' ');
+  EXPECT_EQ(s.statusDC, ' ');
+  EXPECT_TRUE(s.gotoBusy);
+  EXPECT_FALSE(s.gotoDone);
+  // In error-test mode the start is not corrected.
+  s.errorTestMode = true;
+  ASSERT_TRUE(link->SendScopeCommand(kCmdGoto));
+  EXPECT_DOUBLE_EQ(s.startRA, 1.0);
+  link->ClearReplies();
+  // Manual move: flagged, and cleared by the resume's reply.
+  s.ManualDir = 0;
+  ASSERT_TRUE(link->SendScopeCommand(kCmdManualMove));
+  EXPECT_TRUE(s.manualMove);
+  ASSERT_TRUE(link->SendScopeCommand(kCmdResume));
+  link->AppendReceived("OK\rOK\r");
+  link->ProcessReplies();
+  EXPECT_FALSE(s.manualMove);
+  // Steps per turn read back; a garbled count is a parser failure.
+  ASSERT_TRUE(link->SendScopeCommand(kCmdReadSteps));
+  link->AppendReceived("RD#00001000#00002000#\r");
+  link->ProcessReplies();
+  EXPECT_EQ(s.ctl.CycleStepRA, 0x1000);
+  EXPECT_EQ(s.ctl.CycleStepDC, 0x2000);
+  ASSERT_TRUE(link->SendScopeCommand(kCmdReadSteps));
+  link->AppendReceived("RD#0000100G#00002000#\r");
+  link->ProcessReplies();
+  EXPECT_EQ(sink.LastPanel(), kMsgParserFailure);
+  EXPECT_EQ(s.ctl.CycleStepRA, 0x1000);
+}
+
+TEST_F(LinkTest, AltAzimuthRatesStopNearTheZenith) {
+  UseEDave2({});
+  ASSERT_TRUE(link->OpenLink(Request(kScopeEDave2, kMountAltAz)));
+  for (int i = 0; i < 6 && link->state().handshake; ++i) Cycle();
+  TelescopeState& s = link->state();
+  s.positionValid = true;
+  s.curAlt = 0.5;
+  ASSERT_TRUE(link->SendScopeCommand(kCmdAltAzRates));
+  EXPECT_TRUE(s.altAzTrackingStarted);
+  EXPECT_EQ(LastWrite().substr(0, 4), "SP1\r");
+  const int repaints = sink.repaints;
+  ASSERT_TRUE(link->SendScopeCommand(kCmdAltAzRates));
+  EXPECT_EQ(LastWrite().substr(0, 3), "VB#");  // started: no SP1 again
+  EXPECT_EQ(sink.repaints, repaints);
+  s.curAlt = 86.4 * kPi / 180;  // above AltAlarm 85
+  ASSERT_TRUE(link->SendScopeCommand(kCmdAltAzRates));
+  EXPECT_EQ(LastWrite(), "VB#00000000#00000000\rSP0\r");
+  EXPECT_FALSE(s.altAzTrackingStarted);
+  EXPECT_EQ(sink.LastPanel(), "天頂付近(h=86ﾟ)、運転停止中！！");
+}
+
+TEST_F(LinkTest, Lx200TargetTextsRecordTheCommandedTarget) {
+  ASSERT_TRUE(link->OpenLink(Request(kScopeLx200)));
+  TelescopeState& s = link->state();
+  s.targetRA = 0.1;
+  s.corrRA = 0.2;
+  s.targetDC = 0.3;
+  s.corrDC = 0.05;
+  ASSERT_TRUE(link->SendScopeCommand(kCmdSendRA));
+  ASSERT_TRUE(link->SendScopeCommand(kCmdSendDC));
+  EXPECT_NEAR(s.cmdRA, 2 * kPi - 0.1, 1e-12);
+  EXPECT_NEAR(s.cmdDC, 0.35, 1e-12);
+  EXPECT_EQ(Writes().back(), "#:Sd+20\xDF" "03#");
+}
+
 // --- LX200 and Temma
 
 TEST_F(LinkTest, Lx200RepliesAndTheirMessages) {
