@@ -134,6 +134,9 @@ class CommandModel {
   void LinkClosed();
   bool LinkOpen() const { return linkOpen_; }
   void ControllerAnswered() { edave2Answered_ = true; }  // E-DAVE2 parameters
+  // The E-DAVE2 parameter command shown (the controller answered the
+  // version query) or hidden (an older controller refused it).
+  void SetControllerAnswered(bool on) { edave2Answered_ = on; }
   void SetPositionKnown(bool known) { positionKnown_ = known; }
   bool PositionKnown() const { return positionKnown_; }
   void SetMovingObjectChosen(bool chosen) { movingObject_ = chosen; }

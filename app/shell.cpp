@@ -1,8 +1,12 @@
 #include "app/shell.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
 
 #include "app/chart_options_from_settings.h"
+#include "app/link_settings.h"
 
 namespace zib {
 
@@ -14,13 +18,113 @@ std::string ChartModeText(int viewMode) {
   }
 }
 
+// What the telescope link asks of the program. Runs under the program lock.
+class Shell::LinkHost final : public ILinkHost {
+ public:
+  LinkHost(Shell& shell, IUiSink& sink) : shell_(shell), sink_(sink) {}
+
+  double NowJdUT() override { return JdFromLocal(shell_.clock_.Now(), shell_.ctx_->TimeZone); }
+  double LocalSidereal() override { return shell_.ctx_->LocalSidereal; }
+  LocalDateTime LocalNow() override { return shell_.clock_.Now(); }
+  void Pause(int ms) override {
+    if (shell_.pause) {
+      shell_.pause(ms);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+  }
+  // Geometric horizontal place at the current sidereal time (azimuth from
+  // north through east).
+  void Horizontal(double ra, double dec, double& az, double& alt) override {
+    const double phi = shell_.ctx_->gLat * kDegToRad;
+    const double h = shell_.ctx_->LocalSidereal - ra;
+    alt = std::asin(std::sin(phi) * std::sin(dec) + std::cos(phi) * std::cos(dec) * std::cos(h));
+    az = std::atan2(-std::cos(dec) * std::sin(h), std::sin(dec) * std::cos(phi) - std::cos(dec) * std::sin(phi) * std::cos(h));
+    if (az < 0) az += 2 * kPi;
+  }
+  void SaveSettings(const TelescopeState& s) override {
+    StoreTelescopeState(s, shell_.settings_);
+    if (auto error = zib::SaveSettings(shell_.store_, shell_.settings_))
+      sink_.ShowMessage(kCaptionZib, *error, MsgIcon::Error);
+  }
+  void LinkOpened(const TelescopeState& s) override {
+    shell_.commands_.LinkOpened(s.ctl.TargetScope, s.ctl.MountId);
+    shell_.commands_.SetPositionKnown(s.positionValid);
+    shell_.clockState_.realTime = true;
+    shell_.windowCount_ = 0;
+    // The LX200 works with the English labels of the chart.
+    if (s.ctl.TargetScope == kScopeLx200) shell_.settings_.LangMode = 1;
+    sink_.RefreshCommands();
+  }
+  void LinkClosed(const TelescopeState&) override {
+    shell_.commands_.LinkClosed();
+    shell_.clockState_.realTime = false;
+    sink_.RefreshCommands();
+  }
+  void ParameterCommand(bool shown) override {
+    shell_.commands_.SetControllerAnswered(shown);
+    sink_.RefreshCommands();
+  }
+  void WaitCursor(bool) override {}  // the form shows the wait cursor around Connect
+  void GotoAbandoned() override {
+    shell_.commands_.SetChecked(Cmd::MenuTrkMoveObj, false);
+    sink_.RefreshCommands();
+  }
+
+ private:
+  Shell& shell_;
+  IUiSink& sink_;
+};
+
 Shell::Shell(ISettingsStore& store, IClock& clock, std::filesystem::path workDir)
     : store_(store), clock_(clock), workDir_(std::move(workDir)) {}
 
 Shell::~Shell() {
   // The cycle must be gone before anything it uses is torn down.
   StopCycle();
+  link_.reset();  // the port is closed with DTR dropped
   files_.Close();
+}
+
+void Shell::SetTransportOpener(TransportOpener opener) {
+  std::lock_guard lock(mu_);
+  opener_ = std::move(opener);
+}
+
+bool Shell::Connect(const ConnectRequest& req, IUiSink& sink) {
+  std::lock_guard lock(mu_);
+  if (link_ && link_->IsOpen()) return false;
+  if (!link_) {
+    linkHost_ = std::make_unique<LinkHost>(*this, sink);
+    link_ = std::make_unique<MountLink>(
+        sink, *linkHost_,
+        [this](const std::string& name, std::string* error) -> std::unique_ptr<ILinkTransport> {
+          if (!opener_) {
+            if (error) *error = "no transport";
+            return nullptr;
+          }
+          return opener_(name, error);
+        },
+        workDir_);
+    stopController = [this] {
+      if (link_) link_->SendScopeCommand(kCmdStop);
+    };
+  }
+  ApplyControllerSettings(req.ctl, settings_);
+  // The connect starts from the current instant.
+  ctx_->SetTime(false, JdFromLocal(clock_.Now(), ctx_->TimeZone));
+  LoadTelescopeState(settings_, link_->state());
+  return link_->OpenLink(req);
+}
+
+void Shell::Disconnect() {
+  std::lock_guard lock(mu_);
+  if (link_) link_->MenuDisconnectClick();
+}
+
+bool Shell::LinkOpen() {
+  std::lock_guard lock(mu_);
+  return link_ && link_->IsOpen();
 }
 
 void Shell::ApplySiteToContext() {
@@ -98,6 +202,7 @@ void Shell::Tick(IUiSink& sink) {
   ctx_->SetTime(false, JdFromLocal(now, ctx_->TimeZone));
   sink.SetStatusPanel(1, zib::ChartTimeText(ctx_->JdUT, ctx_->TimeZone, true));
   if (telescopeCycle) telescopeCycle(now);
+  if (link_) link_->Cycle();
   sink.SetStatusPanel(2, SiderealText(ctx_->LocalSidereal));
   // Redraw once every windowLimit ten-second windows; a window is counted at
   // the first tick whose seconds end in 0, 1 or 2.

@@ -36,6 +36,7 @@
 #include "chart/painter.h"
 #include "chart/pick.h"
 #include "chart/view.h"
+#include "control/mount_link.h"
 #include "platform/clock.h"
 #include "platform/cycle_timer.h"
 #include "platform/message_box.h"
@@ -187,6 +188,18 @@ class Shell {
   ITelescopeLink* telescopeLink = nullptr;
   std::function<void(bool busy)> busy;
   std::function<void()> tick;
+  // The telescope link. The opener makes the transport for a port name
+  // (until one is set, every port fails to open). Connect runs the connect
+  // sequence with what the connection dialog returned; sink takes the
+  // link's panels and messages from then on. Disconnect is "切断".
+  void SetTransportOpener(TransportOpener opener);
+  bool Connect(const ConnectRequest& req, IUiSink& sink);
+  void Disconnect();
+  bool LinkOpen();
+  // The link, once a connect was tried (null before).
+  MountLink* link() { return link_.get(); }
+  // Pauses between the Temma start-up lines (replaceable for tests).
+  std::function<void(int ms)> pause;
 
   std::mutex& Lock() { return mu_; }
   Settings& settings() { return settings_; }
@@ -235,6 +248,10 @@ class Shell {
   long lastWindow_ = -1;
   int windowCount_ = 0;
   CycleTimer timer_;
+  TransportOpener opener_;
+  class LinkHost;
+  std::unique_ptr<LinkHost> linkHost_;
+  std::unique_ptr<MountLink> link_;
 };
 
 }  // namespace zib

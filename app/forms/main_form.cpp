@@ -440,6 +440,23 @@ void TMainForm::closeEvent(QCloseEvent* e) {
 
 void TMainForm::MenuExitClick() { close(); }
 
+void TMainForm::MenuConnectClick() {
+  if (!showRs232Setup) return;
+  const std::optional<ConnectRequest> req = showRs232Setup();
+  if (!req) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  shell_->Connect(*req, uiSink_);
+  QApplication::restoreOverrideCursor();
+  RefreshCommands();
+  ChartChanged();
+}
+
+void TMainForm::MenuDisconnectClick() {
+  shell_->Disconnect();
+  RefreshCommands();
+  ChartChanged();
+}
+
 void TMainForm::MenuFwdTimeClick() {
   shell_->StepForward();
   ChartChanged();
@@ -539,6 +556,10 @@ void TMainForm::MenuConClick() {
 void TMainForm::OnCommand(Cmd c, bool checked) {
   switch (c) {
     case Cmd::MenuExit: MenuExitClick(); break;
+    case Cmd::MenuConnect:
+    case Cmd::SpeedButtonConnect: MenuConnectClick(); break;
+    case Cmd::MenuDisconnect:
+    case Cmd::SpeedButtonDisconnect: MenuDisconnectClick(); break;
     case Cmd::MenuFwdTime:
     case Cmd::SpeedButtonFwdTime: MenuFwdTimeClick(); break;
     case Cmd::MenuBwdTime:

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/commands.h"
 #include "app/shell.h"
@@ -106,6 +107,10 @@ class TMainForm : public QMainWindow, public IUiSink {
   // tests.
   std::function<QString(const std::string& filter, bool save)> chooseFile;
 
+  // The connection dialog: the request on OK, nothing on cancel. Until the
+  // dialog is plugged in, "接続" does nothing.
+  std::function<std::optional<ConnectRequest>()> showRs232Setup;
+
   // IUiSink, on the user-interface thread.
   void SetStatusPanel(int panel, const std::string& text) override;
   void Repaint() override;
@@ -157,6 +162,9 @@ class TMainForm : public QMainWindow, public IUiSink {
   void MenuDispLogClick();
   void MenuSaveLogClick();
   void MenuClearLogClick();
+  // The telescope link.
+  void MenuConnectClick();
+  void MenuDisconnectClick();
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -18,6 +18,7 @@
 #include "app/forms/form_time_parm.h"
 #include "app/forms/main_form.h"
 #include "fakes.h"
+#include "tests/control/link_fakes.h"
 #include "temp_dir.h"
 
 namespace zib {
@@ -215,6 +216,43 @@ TEST_F(FormsTest, ASettingsErrorIsShownAndTheWindowStillStarts) {
   EXPECT_EQ(box.shown[0].text, "'IsFstar' の取得に失敗しました");
   EXPECT_EQ(box.shown[0].icon, MsgIcon::Error);
   EXPECT_TRUE(f->isVisible());
+}
+
+TEST_F(FormsTest, ConnectAndDisconnectThroughTheMenus) {
+  auto f = Make();
+  auto sh = std::make_shared<test::FakeTransport::Shared>();
+  f->shell().SetTransportOpener([sh](const std::string&, std::string*) -> std::unique_ptr<ILinkTransport> {
+    return std::make_unique<test::FakeTransport>(sh);
+  });
+  f->shell().pause = [](int) {};
+  // Cancelled dialog: nothing happens.
+  int shown = 0;
+  f->showRs232Setup = [&]() -> std::optional<ConnectRequest> {
+    ++shown;
+    return std::nullopt;
+  };
+  f->Action(Cmd::MenuConnect)->trigger();
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(f->shell().LinkOpen());
+  f->showRs232Setup = [&]() -> std::optional<ConnectRequest> {
+    ConnectRequest r;
+    r.conn.port = "/dev/pts/9";
+    r.ctl.TargetScope = kScopeLx200;
+    return r;
+  };
+  f->Action(Cmd::SpeedButtonConnect)->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(f->shell().LinkOpen());
+  EXPECT_FALSE(f->Action(Cmd::MenuConnect)->isEnabled());
+  EXPECT_TRUE(f->Action(Cmd::MenuDisconnect)->isEnabled());
+  EXPECT_EQ(f->PanelText(3).toStdString(), "接続しました");
+  f->Action(Cmd::SpeedButtonDisconnect)->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(f->shell().LinkOpen());
+  EXPECT_TRUE(f->Action(Cmd::MenuConnect)->isEnabled());
+  EXPECT_FALSE(f->Action(Cmd::MenuDisconnect)->isEnabled());
+  EXPECT_EQ(f->PanelText(3).toStdString(), "回線を切断しました");
+  EXPECT_EQ(store.writes, 1);
 }
 
 }  // namespace
