@@ -2,48 +2,43 @@
 
 namespace zib {
 
+namespace {
+
+// Calls f(settings member, controller member) for every controller value
+// that the connection dialog edits.
+template <class S, class C, class F>
+void VisitControllerValues(S& s, C& c, F&& f) {
+  f(s.TargetScope, c.TargetScope);
+  f(s.MountId, c.MountId);
+  f(s.MotorSpeed, c.MotorSpeed);
+  f(s.ScopePos, c.ScopePos);
+  f(s.ScopeDir, c.ScopeDir);
+  f(s.CycleStepRA, c.CycleStepRA);
+  f(s.CycleStepDC, c.CycleStepDC);
+  f(s.SlowDownRA, c.SlowDownRA);
+  f(s.SlowDownDC, c.SlowDownDC);
+  f(s.MotorRevDrvRA, c.MotorRevDrvRA);
+  f(s.MotorRevDrvDC, c.MotorRevDrvDC);
+  f(s.ScopeScale, c.ScopeScale);
+  f(s.DCAlarm, c.DCAlarm);
+  f(s.AltAlarm, c.AltAlarm);
+  f(s.SafeStopHA, c.SafeStopHA);
+  f(s.SafeStopAlt, c.SafeStopAlt);
+  f(s.CorrDrvSpd, c.CorrDrvSpd);
+  f(s.IsPassZenith, c.IsPassZenith);
+}
+
+}  // namespace
+
 ControllerSettings ControllerSettingsFrom(const Settings& s) {
   ControllerSettings c;
-  c.TargetScope = s.TargetScope;
-  c.MountId = s.MountId;
-  c.MotorSpeed = s.MotorSpeed;
-  c.ScopePos = s.ScopePos;
-  c.ScopeDir = s.ScopeDir;
-  c.CycleStepRA = s.CycleStepRA;
-  c.CycleStepDC = s.CycleStepDC;
-  c.SlowDownRA = s.SlowDownRA;
-  c.SlowDownDC = s.SlowDownDC;
-  c.MotorRevDrvRA = s.MotorRevDrvRA;
-  c.MotorRevDrvDC = s.MotorRevDrvDC;
-  c.ScopeScale = s.ScopeScale;
-  c.DCAlarm = s.DCAlarm;
-  c.AltAlarm = s.AltAlarm;
-  c.SafeStopHA = s.SafeStopHA;
-  c.SafeStopAlt = s.SafeStopAlt;
-  c.CorrDrvSpd = s.CorrDrvSpd;
-  c.IsPassZenith = s.IsPassZenith;
+  VisitControllerValues(s, c, [](const auto& from, auto& to) { to = from; });
   return c;
 }
 
 void ApplyControllerSettings(const ControllerSettings& c, Settings& s) {
-  s.TargetScope = c.TargetScope;
-  s.MountId = c.MountId;
-  s.MotorSpeed = c.MotorSpeed;
-  s.ScopePos = c.MountId == kMountGermanEq ? c.ScopePos : 0;
-  s.ScopeDir = c.ScopeDir;
-  s.CycleStepRA = c.CycleStepRA;
-  s.CycleStepDC = c.CycleStepDC;
-  s.SlowDownRA = c.SlowDownRA;
-  s.SlowDownDC = c.SlowDownDC;
-  s.MotorRevDrvRA = c.MotorRevDrvRA;
-  s.MotorRevDrvDC = c.MotorRevDrvDC;
-  s.ScopeScale = c.ScopeScale;
-  s.DCAlarm = c.DCAlarm;
-  s.AltAlarm = c.AltAlarm;
-  s.SafeStopHA = c.SafeStopHA;
-  s.SafeStopAlt = c.SafeStopAlt;
-  s.CorrDrvSpd = c.CorrDrvSpd;
-  s.IsPassZenith = c.IsPassZenith;
+  VisitControllerValues(s, c, [](auto& to, const auto& from) { to = from; });
+  if (s.MountId != kMountGermanEq) s.ScopePos = 0;
 }
 
 void LoadTelescopeState(const Settings& s, TelescopeState& t) {

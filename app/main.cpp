@@ -7,6 +7,7 @@
 #include "app/forms/main_form.h"
 #include "platform/clock.h"
 #include "platform/file_settings_store.h"
+#include "platform/open_transport.h"
 #include "platform/qt/qt_message_box.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   zib::SystemClock clock;
   zib::QtMessageBox box;
   zib::TMainForm form(store, clock, box);
+  form.shell().SetTransportOpener(zib::OpenTransport);
   form.CreateDialogs();
   form.show();
   return app.exec();

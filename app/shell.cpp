@@ -1,5 +1,6 @@
 #include "app/shell.h"
 
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "app/chart_options_from_settings.h"
 #include "app/link_settings.h"
+#include "app/rs232_setup_settings.h"
 
 namespace zib {
 
@@ -110,7 +112,7 @@ bool Shell::Connect(const ConnectRequest& req, IUiSink& sink) {
       if (link_) link_->SendScopeCommand(kCmdStop);
     };
   }
-  ApplyControllerSettings(req.ctl, settings_);
+  ApplyConnectRequest(req, settings_);
   // The connect starts from the current instant.
   ctx_->SetTime(false, JdFromLocal(clock_.Now(), ctx_->TimeZone));
   LoadTelescopeState(settings_, link_->state());

@@ -31,6 +31,9 @@
 #include "chart/forms/form_obj_info.h"
 #include "chart/forms/form_view_move.h"
 #include "chart/forms/qt_canvas.h"
+#include "control/forms/form_rs232_setup.h"
+#include "app/rs232_setup_settings.h"
+#include "platform/serial_ports.h"
 
 namespace zib {
 
@@ -115,6 +118,15 @@ void TMainForm::CreateDialogs() {
   formParm_ = new TFormParm(shell_->store(), box_, this);
   formSelObj_ = new TFormSelObj(this);
   formSetTime_ = new TFormSetTime(shell_->clock(), this);
+  rs232Setup_ = new TRs232Setup(this, [] { return ListSerialPorts(); });
+  showRs232Setup = [this]() -> std::optional<ConnectRequest> {
+    Rs232SetupInput in;
+    {
+      std::lock_guard lock(shell_->Lock());
+      in = Rs232SetupInputOf(shell_->settings());
+    }
+    return rs232Setup_->Run(in);
+  };
   formTimeParm_ = new TFormTimeParm(shell_->clock(), this);
   formViewMove_ = new TFormViewMove(this);
   formSelectDir_ = new TFormSelectDir(this);

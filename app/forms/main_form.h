@@ -31,6 +31,7 @@ class TAboutZib;
 class TFormAstorb;
 class TFormObjInfo;
 class TFormParm;
+class TRs232Setup;
 class TFormSelObj;
 class TFormSelectDir;
 class TFormSetTime;
@@ -205,6 +206,7 @@ class TMainForm : public QMainWindow, public IUiSink {
   bool shown_ = false;
   TAboutZib* aboutZib_ = nullptr;
   TFormSetTime* formSetTime_ = nullptr;
+  TRs232Setup* rs232Setup_ = nullptr;
   TFormTimeParm* formTimeParm_ = nullptr;
   TFormParm* formParm_ = nullptr;
   TFormSelObj* formSelObj_ = nullptr;
