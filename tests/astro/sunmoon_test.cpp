@@ -135,24 +135,64 @@ TEST(Moon, MeeusExample47a) {
   EXPECT_GT(ctx.MoonMotion, 13.2);
 }
 
-TEST(Moon, AgeAtNewAndFullMoon) {
-  struct Case { int y, m; double d; double age; } cases[] = {
-      {2000, 1, 6 + (18 + 14 / 60.0) / 24, 0.0},     // new moon 2000-01-06 18:14 UT
-      {2000, 1, 21 + (4 + 40 / 60.0) / 24, 14.765},  // full moon 2000-01-21 04:40 UT
-      {2024, 4, 8 + (18 + 21 / 60.0) / 24, 0.0},     // new moon (total solar eclipse) 2024-04-08 18:21 UT
-      {2026, 3, 3 + (11 + 38 / 60.0) / 24, 14.765},  // full moon (total lunar eclipse) 2026-03-03 11:38 UT
+// Published new moons: Meeus, Astronomical Algorithms (2nd ed.), example
+// 49.a (1977 Feb 18, 3h37m42s TD), and Espenak's "Six Millennium Catalog of
+// Phases of the Moon" (NASA), to the minute in UT. The age is the time since
+// the preceding one, so a few hours after it the age is those hours, twenty
+// days later twenty days, and a few hours before it the previous lunation is
+// nearly over.
+TEST(Moon, AgeCountsFromPublishedNewMoons) {
+  struct Case { int y, m; double d; bool tt; } cases[] = {
+      {1977, 2, 18 + (3 + 37 / 60.0 + 42 / 3600.0) / 24, true},
+      {2000, 1, 6 + (18 + 14 / 60.0) / 24, false},
+      {2009, 7, 22 + (2 + 35 / 60.0) / 24, false},   // total solar eclipse
+      {2017, 8, 21 + (18 + 30 / 60.0) / 24, false},  // total solar eclipse
+      {2020, 12, 14 + (16 + 17 / 60.0) / 24, false}, // total solar eclipse
+      {2024, 4, 8 + (18 + 21 / 60.0) / 24, false},   // total solar eclipse
   };
+  constexpr double kMinute = 1.0 / 1440;
   for (const auto& c : cases) {
+    const double jdNew = CalendarToJd(c.y, c.m, c.d);
+    for (double after : {0.25, 3.0, 20.0, 29.2}) {
+      TAaContext ctx;
+      ctx.SetTime(c.tt, jdNew + after);
+      EquPos out;
+      ApparentMoon(ctx, out, kOutputHorizontal, false, 1, 1);
+      EXPECT_NEAR(ctx.MoonAge, after, 2 * kMinute) << c.y << "-" << c.m << " +" << after;
+      EXPECT_NEAR(MoonAgeDays(ctx), after, 2 * kMinute) << c.y << "-" << c.m << " +" << after;
+    }
     TAaContext ctx;
-    ctx.SetTime(false, CalendarToJd(c.y, c.m, c.d));
-    EquPos out;
-    ApparentMoon(ctx, out, kOutputHorizontal, false, 1, 1);
-    double diff = ctx.MoonAge - c.age;
-    if (diff > kSynodicMonth / 2) diff -= kSynodicMonth;
-    EXPECT_NEAR(diff, 0.0, 0.1) << c.y << "-" << c.m;
-    EXPECT_GE(ctx.MoonAge, 0.0);
-    EXPECT_LT(ctx.MoonAge, kSynodicMonth);
+    ctx.SetTime(c.tt, jdNew - 0.25);
+    const double before = MoonAgeDays(ctx);
+    EXPECT_GT(before, 29.0) << c.y << "-" << c.m;
+    EXPECT_LT(before, 30.0) << c.y << "-" << c.m;
   }
+}
+
+TEST(Moon, AgeGrowsWithTheClockThroughAMonth) {
+  // Hour by hour through 2026 April: the age grows by exactly the hour every
+  // time, except once, at the new moon of April 17, where it starts again
+  // from zero after a whole lunation.
+  TAaContext ctx;
+  const double jd0 = CalendarToJd(2026, 4, 1.0);
+  ctx.SetTime(false, jd0);
+  double prev = MoonAgeDays(ctx);
+  int restarts = 0;
+  for (int h = 1; h <= 30 * 24; ++h) {
+    ctx.SetTime(false, jd0 + h / 24.0);
+    const double age = MoonAgeDays(ctx);
+    if (age < prev) {
+      ++restarts;
+      EXPECT_GT(prev, 29.2) << h;
+      EXPECT_LT(age, 1.0 / 24) << h;
+      EXPECT_EQ(JdToCalendar(ctx.JdUT).month, 4);
+      EXPECT_EQ(static_cast<int>(JdToCalendar(ctx.JdUT).day), 17) << h;
+    } else {
+      EXPECT_NEAR(age - prev, 1.0 / 24, 1e-6) << h;
+    }
+    prev = age;
+  }
+  EXPECT_EQ(restarts, 1);
 }
 
 TEST(RiseTransitSet, MeeusVenusAtBoston) {
@@ -344,7 +384,7 @@ TEST(Moon, AbsurdInstantsGiveAnAgeNotACrash) {
     EquPos out;
     ApparentMoon(ctx, out, kOutputHorizontal, true, 1, 1);
     EXPECT_GE(ctx.MoonAge, 0.0) << jd;
-    EXPECT_LT(ctx.MoonAge, kSynodicMonth) << jd;
+    EXPECT_LT(ctx.MoonAge, 30.0) << jd;
   }
 }
 
