@@ -350,7 +350,8 @@ TEST_F(ChartTest, StatusTextAndMenuStatesByView) {
   rt.synchronised = true;
   Horizon(4);
   ChartPaintResult r = Paint();
-  EXPECT_EQ(r.panel0, "地平図(南) 月齢(16.4)");
+  // 2025 Jan 15 12h UT, 15.56 days after the new moon of 2024 Dec 30 22:27 UT.
+  EXPECT_EQ(r.panel0, "地平図(南) 月齢(15.6)");
   EXPECT_TRUE(r.setPanel0 && r.enableSyncCommands);
   EXPECT_FALSE(r.plotAstorbEnabled || r.deliverEnabled);
   EXPECT_EQ(canvas.Ops().front().kind, DrawOp::kFill);

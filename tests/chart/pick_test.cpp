@@ -370,9 +370,10 @@ TEST_F(PickTest, MoonNameCarriesItsAge) {
   MoonPlace(ChartScene(ctx, view, opt), moon);
   Equatorial(moon.frame.ra * kRadToDeg, moon.frame.dec * kRadToDeg, 3);
   PickSearch s = Search({view.proj.centerX, view.proj.centerY});
-  EXPECT_EQ(Names(s), std::vector<std::string>{"Moon (age:16.4)"});
+  // 2025 Jan 15 12h UT, 15.56 days after the new moon of 2024 Dec 30 22:27 UT.
+  EXPECT_EQ(Names(s), std::vector<std::string>{"Moon (age:15.6)"});
   opt.LangMode = 0;
-  EXPECT_EQ(Names(Search({view.proj.centerX, view.proj.centerY})), std::vector<std::string>{"月 (月齢:16.4)"});
+  EXPECT_EQ(Names(Search({view.proj.centerX, view.proj.centerY})), std::vector<std::string>{"月 (月齢:15.6)"});
 }
 
 TEST(ObjInfoModel, ButtonsByLinkState) {
