@@ -95,8 +95,15 @@ void ApparentMoon(TAaContext& ctx, EquPos& pos, int outputMode, bool keepTarget,
               distAu * std::sin(ctx.MoonBeta)};
     v = {v[0], v[1] * ce - v[2] * se, v[1] * se + v[2] * ce};
     ctx.Precess(v, +1, ctx.JdTT);
+    // The lunar theory gives the place as seen from the moving Earth, which
+    // carries the annual aberration; the J2000 place is astrometric, like the
+    // stars' and the planets'.
+    for (double& c : v) c /= distAu;
+    ctx.EarthVelocity(ctx.JdTT);
+    ctx.RemoveAnnualAberration(v);
     EquPos j2000 = VectorToPolar(v);
-    ctx.DiurnalParallax(j2000.ra, j2000.dec, j2000.r, ctx.LocalSidereal);
+    j2000.r = distAu;
+    ctx.DiurnalParallaxJ2000(j2000.ra, j2000.dec, j2000.r, ctx.LocalSidereal, ctx.JdTT);
     if (keepTarget) {
       ctx.TargetJ2000 = j2000;
     } else {

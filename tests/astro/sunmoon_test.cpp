@@ -135,6 +135,29 @@ TEST(Moon, MeeusExample47a) {
   EXPECT_GT(ctx.MoonMotion, 13.2);
 }
 
+TEST(Moon, TopocentricJ2000PlaceAgreesWithAnIndependentReference) {
+  // 2009 Jul 22 2h UT (the day of the total solar eclipse), site 139.7° E,
+  // 35.7° N, 40 m: the topocentric astrometric place of the Moon from an
+  // independent high-precision computation is α = 2.1168287157 rad,
+  // δ = 0.3524951784 rad. Taking the parallax with the site's vector of date
+  // against the Moon's J2000 vector, or keeping the annual aberration the
+  // lunar theory's geocentric place carries, puts it 8″ to 27″ off; the
+  // truncated lunar theory itself is good to a few arcseconds.
+  for (bool keepTarget : {false, true}) {
+    TAaContext ctx;
+    ctx.tLong = 139.7;
+    ctx.gLat = 35.7;
+    ctx.Hobs = 40;
+    ctx.InitSite();
+    ctx.SetTime(false, CalendarToJd(2009, 7, 22 + 2 / 24.0));
+    EquPos out;
+    ApparentMoon(ctx, out, kOutputEquatorial, keepTarget, 1, 0);
+    const EquPos j2000 = keepTarget ? ctx.TargetJ2000 : out;
+    EXPECT_NEAR(AngleDiff(j2000.ra, 2.1168287157) * std::cos(j2000.dec), 0, 2.5 * kArcsec) << keepTarget;
+    EXPECT_NEAR(j2000.dec, 0.3524951784, 2.5 * kArcsec) << keepTarget;
+  }
+}
+
 // Published new moons: Meeus, Astronomical Algorithms (2nd ed.), example
 // 49.a (1977 Feb 18, 3h37m42s TD), and Espenak's "Six Millennium Catalog of
 // Phases of the Moon" (NASA), to the minute in UT. The age is the time since

@@ -352,13 +352,14 @@ TEST_F(PickTest, SunShowsItsCoordinatesRiseTransitAndSet) {
   EXPECT_EQ(t.set, "17:11");
   EXPECT_EQ(model.epochItem, 1);
   EXPECT_EQ(model.moveCenterCaption, "画面中央(&C)");
-  // J2000 coordinates when the chart is in J2000.
+  // J2000 coordinates when the chart is in J2000: the astrometric place, the
+  // annual aberration (20.5″ against the Sun's motion, 1.3 s of α) taken off.
   opt.EpochMode = false;
   SunPlace(ChartScene(ctx, view, opt), sun);
   Equatorial(sun.frame.ra * kRadToDeg, sun.frame.dec * kRadToDeg, 3);
   PickSearch j = Search({view.proj.centerX, view.proj.centerY});
   Run(j, {ObjInfoResult::kClosed});
-  EXPECT_EQ(model.texts.ra, "19:48.77");
+  EXPECT_EQ(model.texts.ra, "19:48.79");
   EXPECT_EQ(model.epochItem, 0);
 }
 
