@@ -53,7 +53,7 @@ std::vector<std::string> Shell::Create() {
   view_ = ChartView{};
   view_.zoomIndex = std::clamp(settings_.HscaleIdx, 0, 6);
   // 7. the chart time is now
-  Clock().Reset(clock_.Now());
+  Clock().Reset(SiteNow());
   // 8. no slews recorded yet; the Hipparcos and GSC access
   report_.slewCount = 0;
   hip_.reset();
@@ -90,12 +90,13 @@ void Shell::StopCycle() { timer_.Stop(); }
 
 void Shell::Tick(IUiSink& sink) {
   std::lock_guard lock(mu_);
-  const LocalDateTime now = clock_.Now();
+  const LocalDateTime utc = clock_.NowUtc();
+  const LocalDateTime now = ZoneTimeFromUtc(utc, ctx_->TimeZone);  // the site's time
   if (!clockState_.realTime) {
     sink.SetStatusPanel(2, ClockText(now));
     return;
   }
-  ctx_->SetTime(false, JdFromLocal(now, ctx_->TimeZone));
+  ctx_->SetTime(false, JdFromLocal(utc, 0.0));
   sink.SetStatusPanel(1, zib::ChartTimeText(ctx_->JdUT, ctx_->TimeZone, true));
   if (telescopeCycle) telescopeCycle(now);
   sink.SetStatusPanel(2, SiderealText(ctx_->LocalSidereal));
@@ -338,7 +339,7 @@ void Shell::StepBack() {
 
 void Shell::ResetTime() {
   std::lock_guard lock(mu_);
-  Clock().Reset(clock_.Now());
+  Clock().Reset(SiteNow());
 }
 
 void Shell::SetRealTime(bool on) {
@@ -346,7 +347,7 @@ void Shell::SetRealTime(bool on) {
   clockState_.realTime = on;
   commands_.SetRealTime(on);
   if (on) {
-    ctx_->SetTime(false, JdFromLocal(clock_.Now(), ctx_->TimeZone));
+    ctx_->SetTime(false, JdFromLocal(clock_.NowUtc(), 0.0));
     windowCount_ = 0;
   }
 }
@@ -379,7 +380,7 @@ bool Shell::CloseQuery(IMessageBox& box) {
     case MsgAnswer::No: return true;
     default: break;
   }
-  const auto file = workDir_ / DatedReportName(clock_.Now());
+  const auto file = workDir_ / DatedReportName(SiteNow());
   if (report_.SaveTo(file)) return true;
   // Closing now would lose the report: say so and stay open.
   box.Show(kAppTitle, "'" + file.string() + "' に書き込めませんでした", MsgIcon::Error, MsgButtons::Ok);

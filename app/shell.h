@@ -182,6 +182,9 @@ class Shell {
   void SetCatalogFolders();
   ChartSources Sources();
   ChartClock Clock() { return ChartClock(*ctx_, clockState_); }
+  // The computer's universal time as the site's clock shows it (UTC plus the
+  // site's zone); the computer's own zone plays no part.
+  LocalDateTime SiteNow() const { return ZoneTimeFromUtc(clock_.NowUtc(), ctx_->TimeZone); }
 
   ISettingsStore& store_;
   IClock& clock_;
