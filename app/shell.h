@@ -43,6 +43,13 @@ namespace zib {
 
 inline constexpr const char* kAppTitle = "ぽむりん V3.0β";
 inline constexpr const char* kWindowCaption = "Zib - ころもね制御システムV3.0β";
+// Credit for the CC BY-SA 4.0 material in the bundled data files (the about
+// box shows it; data/README.md has the full provenance).
+inline constexpr const char* kDataAttribution =
+    "同梱データ \"NonStell.dat\" と \"ConLine.dat\" には CC BY-SA 4.0 の資料が含まれます:\n"
+    "OpenNGC (Mattia Verga, https://github.com/mattiaverga/OpenNGC)\n"
+    "Stellarium の星座線 (western sky culture) と星雲星団カタログ (Stellarium team, https://stellarium.org)\n"
+    "ライセンス: https://creativecommons.org/licenses/by-sa/4.0/ (詳細は data/README.md)";
 inline constexpr const char* kCaptionZib = "Zib";
 inline constexpr const char* kMsgTimerUnavailable = "マルチメディアタイマーが使えません!!";
 inline constexpr const char* kMsgSaveLog = "ログを保存しますか？";

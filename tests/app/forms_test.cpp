@@ -14,6 +14,7 @@
 #include <thread>
 #include <gtest/gtest.h>
 
+#include "app/forms/about_zib.h"
 #include "app/forms/form_set_time.h"
 #include "app/forms/form_time_parm.h"
 #include "app/forms/main_form.h"
@@ -55,6 +56,17 @@ class FormsTest : public ::testing::Test {
   test::FakeClock clock;
   test::ScriptedMessageBox box;
 };
+
+TEST_F(FormsTest, AboutBoxCreditsTheDataSources) {
+  TAboutZib about;
+  auto* credit = about.findChild<QLabel*>("LabelDataAttribution");
+  ASSERT_NE(credit, nullptr);
+  const std::string text = credit->text().toStdString();
+  for (const char* part : {"\"NonStell.dat\"", "\"ConLine.dat\"", "CC BY-SA 4.0", "OpenNGC", "Mattia Verga",
+                           "Stellarium", "creativecommons.org/licenses/by-sa/4.0"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+}
 
 TEST_F(FormsTest, WindowShowsCaptionMenusToolBarsAndPanels) {
   auto f = Make();
