@@ -203,6 +203,28 @@ void Shell::ApplyViewMove(int stepIndex, int direction) {
   view_.ApplyViewMove(stepIndex, direction);
 }
 
+bool Shell::MouseWheel(int angleDelta, int x, int y) {
+  std::lock_guard lock(mu_);
+  if (!view_.Wheel(angleDelta, x, y)) return false;
+  settings_.HscaleIdx = view_.zoomIndex;
+  return true;
+}
+
+void Shell::MousePress(int x, int y) {
+  std::lock_guard lock(mu_);
+  view_.Press(x, y);
+}
+
+bool Shell::MouseDrag(int x, int y) {
+  std::lock_guard lock(mu_);
+  return view_.DragTo(x, y);
+}
+
+bool Shell::MouseRelease() {
+  std::lock_guard lock(mu_);
+  return view_.Release();
+}
+
 std::string Shell::MouseReadout(int x, int y) {
   std::lock_guard lock(mu_);
   return view_.MouseReadout(x, y);

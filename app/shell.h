@@ -115,6 +115,13 @@ class Shell {
   void ApplyViewMove(int stepIndex, int direction);
   // Panel 0 for the pointer on the equatorial chart (empty elsewhere).
   std::string MouseReadout(int x, int y);
+  // The mouse on the chart (see ChartView): the wheel zooms the equatorial
+  // chart about the pointer (the zoom index is also HscaleIdx), a left drag
+  // pans it; MouseRelease is true when the press was a click (then picked).
+  bool MouseWheel(int angleDelta, int x, int y);
+  void MousePress(int x, int y);
+  bool MouseDrag(int x, int y);
+  bool MouseRelease();
   // A mouse press on the chart: each object under it offered through show
   // until one is accepted, and the outcome applied. The lock is released
   // while show and ask wait for the user. There is no telescope link yet:
