@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 
 #include "app/forms/main_form.h"
+#include "app/forms/qt_translation.h"
 #include "platform/clock.h"
 #include "platform/file_settings_store.h"
 #include "platform/open_transport.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
   // The program works in its own folder, where the bundled data files are,
   // wherever it was started from.
   QDir::setCurrent(QCoreApplication::applicationDirPath());
+  // Qt's standard dialogs and buttons in Japanese (Debian: qt6-translations-l10n).
+  zib::InstallQtJapanese(app);
   // The user interface is Japanese: prefer the Japanese forms of the CJK
   // glyphs, and the half-width katakana of the captions.
   for (const char* family : {"Noto Sans CJK JP", "IPAGothic", "IPAexGothic"}) {
