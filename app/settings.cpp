@@ -145,7 +145,9 @@ std::optional<std::string> SaveSettings(ISettingsStore& store, const Settings& s
     } else if constexpr (std::is_same_v<T, bool>) {
       key.WriteDword(name, member ? 1 : 0);
     } else {
-      if (Utf8Length(member) > kSettingTextMax || !FitsShiftJis(member)) {
+      // A NUL byte would end the text in the store; line feeds and other
+      // control characters are kept (the store writes them in hex form).
+      if (Utf8Length(member) > kSettingTextMax || !FitsShiftJis(member) || member.find('\0') != std::string::npos) {
         err = MsgWriteFailed(name);
         return;
       }
