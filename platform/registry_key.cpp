@@ -132,7 +132,7 @@ std::string FormatRegistryFile(const RegistryKey& key) {
     const bool isText =
         v.type == static_cast<uint32_t>(RegType::String) || v.type == static_cast<uint32_t>(RegType::ExpandString);
     const std::string sjisData = !isText ? std::string() : v.sjis ? v.data : Utf8ToSjis(v.data);
-    if (v.type == static_cast<uint32_t>(RegType::String) && !v.sjis && !HasControlCharacter(v.data)) {
+    if (v.type == static_cast<uint32_t>(RegType::String) && !HasControlCharacter(sjisData)) {
       AppendQuotedSjis(text, sjisData);
     } else if (v.type == static_cast<uint32_t>(RegType::Dword) && v.data.size() == 4) {
       char buf[20];
