@@ -1,5 +1,6 @@
-// The fixed records of the star and deep-sky files, their labels and places;
-// a decoded record encodes and decodes to the same record.
+// The fixed records of the star and deep-sky files, their labels and places.
+// Any bytes decode to a record; once through the encoder (which normalises
+// texts to Shift-JIS), a record encodes and decodes to itself.
 #include <cstdint>
 #include <cstring>
 
@@ -8,27 +9,47 @@
 
 using namespace zib;
 
+namespace {
+
+StarRecord StarRoundTrip(const StarRecord& in) {
+  unsigned char buf[kStarRecordSize];
+  EncodeStarRecord(in, buf);
+  StarRecord out;
+  if (!DecodeStarRecord(buf, sizeof buf, out)) fuzz::Violated("a whole star record does not decode");
+  return out;
+}
+
+DeepSkyRecord DeepSkyRoundTrip(const DeepSkyRecord& in) {
+  unsigned char buf[kDeepSkyRecordSize];
+  EncodeDeepSkyRecord(in, buf);
+  DeepSkyRecord out;
+  if (!DecodeDeepSkyRecord(buf, sizeof buf, out)) fuzz::Violated("a whole deep-sky record does not decode");
+  return out;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StarRecord star;
   if (DecodeStarRecord(data, size, star)) {
     StarLabel(star);
     ToStarPlace(star);
-    unsigned char buf[kStarRecordSize];
-    EncodeStarRecord(star, buf);
-    StarRecord back;
-    if (!DecodeStarRecord(buf, sizeof buf, back)) fuzz::Violated("a whole star record does not decode");
-    if (back.number != star.number || std::memcmp(&back.ra, &star.ra, sizeof star.ra) != 0 ||
-        back.mag100 != star.mag100 || back.designation != star.designation)
+    const StarRecord once = StarRoundTrip(star);
+    const StarRecord twice = StarRoundTrip(once);
+    if (twice.number != once.number || !SameBits(twice.ra, once.ra) || !SameBits(twice.dec, once.dec) ||
+        twice.mag100 != once.mag100 || twice.designation != once.designation ||
+        twice.constellation != once.constellation || twice.lineFlag != once.lineFlag)
       fuzz::Violated("a star record does not read back");
   }
   DeepSkyRecord ds;
   if (DecodeDeepSkyRecord(data, size, ds)) {
     ExpandDeepSkyDesignation(ds.designation);
-    unsigned char buf[kDeepSkyRecordSize];
-    EncodeDeepSkyRecord(ds, buf);
-    DeepSkyRecord back;
-    if (!DecodeDeepSkyRecord(buf, sizeof buf, back)) fuzz::Violated("a whole deep-sky record does not decode");
-    if (back.designation != ds.designation || back.type != ds.type || back.mag10 != ds.mag10)
+    const DeepSkyRecord once = DeepSkyRoundTrip(ds);
+    const DeepSkyRecord twice = DeepSkyRoundTrip(once);
+    if (twice.designation != once.designation || twice.type != once.type || twice.mag10 != once.mag10 ||
+        twice.size10 != once.size10 || !SameBits(twice.ra, once.ra) || !SameBits(twice.dec, once.dec))
       fuzz::Violated("a deep-sky record does not read back");
   }
   return 0;

@@ -255,6 +255,8 @@ const char* ParseValueBody(Cursor& c, RegValue& v, bool (*quoted)(Cursor&, std::
   if (c.s.substr(c.i, 1) == "\"") {
     v.type = static_cast<uint32_t>(RegType::String);
     if (!quoted(c, v.data) || !c.AtEnd()) return "malformed text value";
+    // A registry text ends at its first zero, in whichever form it is written.
+    if (size_t z = v.data.find('\0'); z != std::string::npos) v.data.resize(z);
   } else if (c.EatWord("dword:")) {
     if (c.s.size() - c.i != 8) return "malformed dword value";
     uint32_t x = 0;
@@ -343,6 +345,19 @@ std::optional<RegistryKey> ParseRegistryFile(std::string_view sjis, std::string*
     v.sjis = !exact;
     if (!quoted(c, v.name) || !c.Eat('=')) return fail("malformed value name");
     if (const char* why = ParseValueBody(c, v, quoted)) return fail(why);
+    if (v.sjis) {
+      // Only a name or text that itself has no exact UTF-8 form stays in the
+      // file's bytes (the bytes that spoilt the line may have been cut off
+      // with the text at a zero).
+      const bool isText = v.type == static_cast<uint32_t>(RegType::String) ||
+                          v.type == static_cast<uint32_t>(RegType::ExpandString);
+      std::string name8 = SjisToUtf8(v.name), data8 = isText ? SjisToUtf8(v.data) : std::string();
+      if (Utf8ToSjis(name8) == v.name && (!isText || Utf8ToSjis(data8) == v.data)) {
+        v.name = std::move(name8);
+        if (isText) v.data = std::move(data8);
+        v.sjis = false;
+      }
+    }
     if (key.Find(v.name)) return fail("value given twice");
     key.Set(std::move(v));
   }
