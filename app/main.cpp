@@ -12,6 +12,9 @@
 #include "platform/qt/qt_message_box.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a settings save fail with a message instead of
+  // ending the program.
+  zib::IgnoreFileSizeSignal();
   QApplication app(argc, argv);
   app.setApplicationName("zib");
   // The program works in its own folder, where the bundled data files are,
