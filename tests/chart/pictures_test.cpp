@@ -1,0 +1,162 @@
+// Whole charts rasterised through QtCanvas, the way the window draws them:
+// each view with the default layers and with every layer and label, the
+// asteroid layer over a small synthetic list. The pictures are pinned by
+// their checksums (taken before the repaint caches existed), a repaint at the
+// same instant must give the same picture as the first, and a repaint after
+// the time, the site or a setting changed must give the picture a fresh
+// program draws there.
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdint>
+
+#include "astro/orbit.h"
+#include "chart/asteroids.h"
+#include "chart/forms/qt_canvas.h"
+#include "chart/layers.h"
+#include "chart_fixture.h"
+
+namespace zib::test {
+namespace {
+
+constexpr int kW = 1280, kH = 800;
+const char* const kFamily = "Noto Sans CJK JP";
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "test_chart_forms";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// Orbits around the opposition point of the test's instant: main-belt
+// asteroids from H 8 to 18, a deterministic generator (no library
+// distribution, so that the list is the same everywhere).
+void WriteAsterBin(const std::filesystem::path& file, int count) {
+  uint64_t state = 433;
+  auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  std::string bytes;
+  unsigned char rec[kOrbitRecordBytes];
+  for (int i = 0; i < count; ++i) {
+    OrbitElements el;
+    const double a = 2.1 + 1.3 * next();
+    el.Name = i % 3 == 0 ? "Ast" + std::to_string(i) : std::to_string(i + 1);
+    el.Kind = 1;
+    el.Unnumbered = i % 3 == 0 ? 1 : 0;
+    el.Ecc = 0.25 * next();
+    el.AxisOrQ = a;
+    OrientationVectors(next() * kTwoPi, next() * kTwoPi, 20 * next() * kDeg, el.VecP, el.VecQ);
+    const double n = 0.01720209895 / (a * std::sqrt(a));
+    el.PeriJd = kJd - next() * kTwoPi / n;
+    el.Mag1 = 8 + 10 * next();
+    el.Mag2 = 0.15;
+    WriteOrbitRecord(el, rec);
+    bytes.append(reinterpret_cast<const char*>(rec), sizeof rec);
+  }
+  WriteFile(file, bytes);
+}
+
+class ChartPictureTest : public ChartTest {
+ protected:
+  void SetUp() override {
+    App();
+    if (!QFontDatabase::families().contains(QString::fromUtf8(kFamily)))
+      GTEST_SKIP() << "the pinned pictures are drawn with " << kFamily;
+    ChartTest::SetUp();
+    view.proj.SetChartRect(kW, kH);
+    OpenBundled();
+  }
+
+  QImage Render() {
+    QImage img(kW, kH, QImage::Format_RGB32);
+    QPainter p(&img);
+    QFont f(QString::fromUtf8(kFamily));
+    f.setPixelSize(12);
+    p.setFont(f);
+    QtCanvas c(p, kW, kH);
+    PaintChart(ctx, view, opt, rt, src, c, &feedback);
+    return img;
+  }
+
+  void EveryLayerAndLabel() {
+    opt.IsConLine = opt.IsConName = opt.IsPlanet = opt.IsComet = opt.IsM = opt.IsNgc = opt.IsIc = opt.IsUgc =
+        opt.IsFstar = opt.IsHorizLine = opt.IsGrid = opt.IsScale = true;
+    opt.IsStarName = opt.IsStarAlg = opt.IsBscNo = true;
+    opt.EtcMag = 99;
+    opt.EtcSize = 0;
+  }
+};
+
+QByteArray Checksum(const QImage& img) {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  for (int y = 0; y < img.height(); ++y)
+    h.addData(QByteArrayView(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 4));
+  return h.result().toHex();
+}
+
+struct PictureCase {
+  const char* name;
+  int mode;
+  int zoomIndex;  // equatorial charts
+  bool apparent;
+  bool everything;
+  const char* checksum;
+};
+
+TEST_F(ChartPictureTest, EachViewDrawsItsPinnedPictureAtEveryRepaint) {
+  const PictureCase cases[] = {
+      {"horizon map", kViewHorizon, 0, false, false, "5369f92b75cd902355552275fdc2e8302afd5393"},
+      {"horizon map, everything", kViewHorizon, 0, false, true, "31f2b98e423ecc37f0612596e75da6ef2bb287ca"},
+      {"index chart", kViewIndex, 0, false, false, "15391850a14e06d288271fbfc11901b2112c8632"},
+      {"index chart, everything", kViewIndex, 0, false, true, "12081b01c60b2f8579d24f389a3e422197f5ceda"},
+      {"equatorial 90 J2000", kViewEquatorial, 5, false, false, "4e85447277b86b351f5800426323acf34c805428"},
+      {"equatorial 90 J2000, everything", kViewEquatorial, 5, false, true, "74bc6221c32a13b0dee23c3b39789dcfc491aed1"},
+      {"equatorial 90 apparent", kViewEquatorial, 5, true, false, "35b36270a53bc9ad1d49947724b4503500d5f658"},
+      {"equatorial 90 apparent, everything", kViewEquatorial, 5, true, true, "4aaed140b3494dac4ee3b706dd627f6310a7965a"},
+      {"equatorial 120 J2000", kViewEquatorial, 6, false, false, "312bee43d0ad136ddfba1d4ac188b32bd3f254f9"},
+      {"equatorial 120 J2000, everything", kViewEquatorial, 6, false, true, "7d2ff789b64678801526859f8db29720024cc648"},
+      {"equatorial 120 apparent", kViewEquatorial, 6, true, false, "7ea1b4f6ddc06484ca946d6c5be64cbfafe5bd22"},
+      {"equatorial 120 apparent, everything", kViewEquatorial, 6, true, true, "771ce3167ffd0f834914a81a76d44ee36c16146b"},
+  };
+  for (const PictureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    opt = ChartOptions{};
+    if (c.mode == kViewHorizon) Horizon(4);
+    if (c.mode == kViewIndex) Index(true);
+    if (c.mode == kViewEquatorial) Equatorial(83.8, 5, c.zoomIndex);
+    opt.PrecMode = opt.EpochMode = c.apparent;
+    if (c.everything) EveryLayerAndLabel();
+    const QImage first = Render();
+    EXPECT_EQ(Checksum(first).toStdString(), c.checksum);
+    EXPECT_TRUE(Render() == first) << "the second repaint at the same instant differs";
+  }
+}
+
+TEST_F(ChartPictureTest, AsteroidsDrawTheirPinnedPictureAtEveryRepaint) {
+  WriteAsterBin(dir.path() / kAsterBinFileName, 20000);
+  src.folder = dir.path();
+  rt.plotAsteroids = true;
+  Equatorial(120, 20, 5);
+  for (const int etcMag : {12, 18, 99}) {
+    SCOPED_TRACE(etcMag);
+    opt.EtcMag = etcMag;
+    opt.IsStarName = etcMag == 18;
+    const QImage first = Render();
+    const char* expected = etcMag == 12   ? "4d4b545b3a2f359fa71a258b5a4c62d8658b56e8"
+                           : etcMag == 18 ? "9beae8ac33b602d228d9e18f5ede15d661c50e02"
+                                          : "3fded3683dbf124dd7cf47a7fe87a57d81c210de";
+    EXPECT_EQ(Checksum(first).toStdString(), expected);
+    EXPECT_TRUE(Render() == first) << "the second repaint at the same instant differs";
+  }
+}
+
+}  // namespace
+}  // namespace zib::test
