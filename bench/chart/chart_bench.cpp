@@ -1,8 +1,9 @@
-// A full repaint of each view with the bundled data at a fixed instant,
-// into an offscreen image (QPainter) and onto a recording canvas (the
-// drawing logic alone, no rasterising); the asteroid layer over a
+// Full repaints of every view with the bundled data at a fixed instant,
+// into the window-sized image through QtCanvas and onto a recording canvas
+// (the drawing logic alone, no rasterising); the asteroid layer over a
 // synthetic "Aster.bin" of the full list's size; and the process's peak
-// resident memory.
+// resident memory. Qt's application object exists throughout, as in the
+// program.
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -32,17 +33,16 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 800;
 constexpr double kJd = 2460691.0;  // 2025-01-15 21:00 at +9 h
 
-QGuiApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_chart";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  return *app;
-}
-
+// The font zib-chart draws with.
 QFont ChartFont() {
-  QFont f(QString::fromUtf8("Noto Sans CJK JP"));
+  for (const char* family : {"Noto Sans CJK JP", "IPAGothic", "IPAexGothic"}) {
+    if (QFontDatabase::families().contains(QString::fromUtf8(family))) {
+      QFont f(QString::fromUtf8(family));
+      f.setPixelSize(12);
+      return f;
+    }
+  }
+  QFont f;
   f.setPixelSize(12);
   return f;
 }
@@ -80,12 +80,12 @@ struct Chart {
 
 // Arg 0: rasterised into an image; arg 1: recording canvas (logic only).
 void Run(benchmark::State& state, Chart& c) {
-  App();
   const bool recording = state.range(0) == 1;
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   RecordingCanvas rec(kWidth, kHeight);
   rec.SetKeepOps(false);
   size_t ops = 0;
+  const QFont font = ChartFont();
   for (auto _ : state) {
     if (recording) {
       const size_t before = rec.Count();
@@ -93,7 +93,7 @@ void Run(benchmark::State& state, Chart& c) {
       ops = rec.Count() - before;
     } else {
       QPainter painter(&image);
-      painter.setFont(ChartFont());
+      painter.setFont(font);
       QtCanvas canvas(painter, kWidth, kHeight);
       PaintChart(c.ctx, c.view, c.opt, c.rt, c.src, canvas);
     }
@@ -102,61 +102,57 @@ void Run(benchmark::State& state, Chart& c) {
   state.SetLabel(recording ? "logic only" : "into an image");
 }
 
-void BM_Equatorial90AllCatalogueLayers(benchmark::State& state) {
-  Chart c;
-  c.AllCatalogueLayers();
-  c.view.viewMode = kViewEquatorial;
-  c.view.zoomIndex = 5;
-  c.view.proj.alpha0 = 83.8 * kDegToRad;
-  c.view.proj.delta0 = 5 * kDegToRad;
-  Run(state, c);
-}
-BENCHMARK(BM_Equatorial90AllCatalogueLayers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// The charts of the window: each view with the default layers, and with
+// every catalogue layer and every label (names, designations, catalogue
+// numbers: thousands of texts).
+struct ChartCase {
+  const char* name;
+  int mode;
+  int zoomIndex;
+  bool apparent;
+};
+constexpr ChartCase kCharts[] = {
+    {"Horizon", kViewHorizon, 0, false},
+    {"Index", kViewIndex, 0, false},
+    {"Equatorial90J2000", kViewEquatorial, 5, false},
+    {"Equatorial90Apparent", kViewEquatorial, 5, true},
+    {"Equatorial120J2000", kViewEquatorial, 6, false},
+    {"Equatorial120Apparent", kViewEquatorial, 6, true},
+};
 
-// The same with the apparent place of date and full precision.
-void BM_Equatorial90AllCatalogueLayersApparent(benchmark::State& state) {
-  Chart c;
-  c.AllCatalogueLayers();
-  c.opt.PrecMode = c.opt.EpochMode = true;
-  c.view.viewMode = kViewEquatorial;
-  c.view.zoomIndex = 5;
-  c.view.proj.alpha0 = 83.8 * kDegToRad;
-  c.view.proj.delta0 = 5 * kDegToRad;
-  Run(state, c);
-}
-BENCHMARK(BM_Equatorial90AllCatalogueLayersApparent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// Every layer and every label: thousands of catalogue numbers and names.
-void BM_Equatorial90EverythingLabelled(benchmark::State& state) {
-  Chart c;
-  c.AllCatalogueLayers();
-  c.AllLabels();
-  c.view.viewMode = kViewEquatorial;
-  c.view.zoomIndex = 5;
-  c.view.proj.alpha0 = 83.8 * kDegToRad;
-  c.view.proj.delta0 = 5 * kDegToRad;
-  Run(state, c);
-}
-BENCHMARK(BM_Equatorial90EverythingLabelled)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-void BM_HorizonAllLayers(benchmark::State& state) {
-  Chart c;
-  c.AllCatalogueLayers();
-  c.AllLabels();
-  c.view.viewMode = kViewHorizon;
+void SetUpChart(Chart& c, const ChartCase& k, bool everything) {
+  if (everything) {
+    c.AllCatalogueLayers();
+    c.AllLabels();
+  }
+  c.opt.PrecMode = c.opt.EpochMode = k.apparent;
+  c.view.viewMode = k.mode;
   c.view.horizonDirection = 4;  // south
-  Run(state, c);
+  c.view.indexNorth = true;
+  if (k.mode == kViewEquatorial) {
+    c.view.zoomIndex = k.zoomIndex;
+    c.view.proj.alpha0 = 83.8 * kDegToRad;
+    c.view.proj.delta0 = 5 * kDegToRad;
+  }
 }
-BENCHMARK(BM_HorizonAllLayers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_IndexAllLayers(benchmark::State& state) {
+void BM_Chart(benchmark::State& state, ChartCase k, bool everything) {
   Chart c;
-  c.AllCatalogueLayers();
-  c.AllLabels();
-  c.view.viewMode = kViewIndex;
+  SetUpChart(c, k, everything);
   Run(state, c);
 }
-BENCHMARK(BM_IndexAllLayers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void RegisterCharts() {
+  for (const ChartCase& k : kCharts) {
+    for (const bool everything : {false, true}) {
+      const std::string name = std::string("BM_Chart/") + k.name + (everything ? "/EveryLayerAndLabel" : "/Default");
+      benchmark::RegisterBenchmark(name.c_str(), BM_Chart, k, everything)
+          ->Arg(0)
+          ->Arg(1)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
 
 // ------------------------------------------------------------- asteroids
 
@@ -261,3 +257,17 @@ struct Cleanup {
 
 }  // namespace
 }  // namespace zib
+
+// The program draws its chart after Qt's application object exists, and so
+// does every benchmark here.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  QGuiApplication app(qtArgc, argv);
+  zib::RegisterCharts();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
