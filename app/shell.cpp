@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/chart_options_from_settings.h"
+#include "common/vector_state.h"
 
 namespace zib {
 
@@ -89,6 +90,7 @@ bool Shell::StartCycle(IUiSink& sink) {
 void Shell::StopCycle() { timer_.Stop(); }
 
 void Shell::Tick(IUiSink& sink) {
+  ClearUpperVectorState();
   std::lock_guard lock(mu_);
   const LocalDateTime now = clock_.Now();
   if (!clockState_.realTime) {

@@ -8,6 +8,7 @@
 #include "astro/calendar.h"
 #include "astro/satellite.h"
 #include "catalog/tables.h"
+#include "common/vector_state.h"
 #include "chart/asteroids.h"
 #include "chart/draw.h"
 #include "chart/layers.h"
@@ -623,6 +624,9 @@ void Painter::TelescopeMarker(const ChartScene& s) {
 
 ChartPaintResult PaintChart(TAaContext& ctx, ChartView& view, const ChartOptions& opt, const ChartRuntime& rt,
                             ChartSources& src, Canvas& canvas, IChartFeedback* feedback) {
+  // Whoever called us (the window system, the painter) may have left the
+  // upper vector state dirty: every SSE instruction of the repaint would pay.
+  ClearUpperVectorState();
   Painter painter(ctx, view, opt, rt, src, canvas, feedback != nullptr ? *feedback : NoFeedback());
   return painter.Run();
 }

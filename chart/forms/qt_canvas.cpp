@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/vector_state.h"
+
 namespace zib {
 namespace {
 
@@ -16,6 +18,16 @@ QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
 // handles them exactly.
 constexpr int kFar = 1 << 20;
 int Hold(int v) { return std::clamp(v, -kFar, kFar); }
+
+// Qt's raster code may return with the upper vector state dirty; the chart's
+// SSE code that runs next would pay for it until the next repaint. Each
+// drawing call clears it on the way back.
+struct BackToOurCode {
+  BackToOurCode() = default;
+  BackToOurCode(const BackToOurCode&) = delete;
+  BackToOurCode& operator=(const BackToOurCode&) = delete;
+  ~BackToOurCode() { ClearUpperVectorState(); }
+};
 
 }  // namespace
 
@@ -54,6 +66,7 @@ QtCanvas::QtCanvas(QPainter& painter, int width, int height, bool smoothText)
   }
   UsePen(pen_);
   ApplyBrush();
+  ClearUpperVectorState();
 }
 
 // The painter's pen is switched only when a shape or a label needs another
@@ -75,11 +88,15 @@ void QtCanvas::ApplyBrush() {
   }
 }
 
-void QtCanvas::Fill(Rgb colour) { p_.fillRect(0, 0, width_, height_, ToQColor(colour)); }
+void QtCanvas::Fill(Rgb colour) {
+  const BackToOurCode back;
+  p_.fillRect(0, 0, width_, height_, ToQColor(colour));
+}
 
 void QtCanvas::SetPen(Rgb colour) { pen_ = ToQColor(colour); }
 
 void QtCanvas::SetBrush(Rgb colour, bool solid) {
+  const BackToOurCode back;
   const QColor c = ToQColor(colour);
   if (c == brush_ && solid == solid_) return;
   brush_ = c;
@@ -92,6 +109,7 @@ void QtCanvas::SetFontColour(Rgb colour) { font_ = ToQColor(colour); }
 void QtCanvas::MoveTo(int x, int y) { at_ = QPoint(x, y); }
 
 void QtCanvas::LineTo(int x, int y) {
+  const BackToOurCode back;
   UsePen(pen_);
   const QPoint from = at_;
   at_ = QPoint(x, y);
@@ -115,6 +133,7 @@ void QtCanvas::LineTo(int x, int y) {
 }
 
 void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  const BackToOurCode back;
   UsePen(pen_);
   const int w = x2 - x1 - 1, h = y2 - y1 - 1;
   if (w <= 0 || h <= 0) {
@@ -126,6 +145,7 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void QtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  const BackToOurCode back;
   UsePen(pen_);
   const int w = x2 - x1 - 1, h = y2 - y1 - 1;
   if (w <= 0 || h <= 0) {
@@ -136,6 +156,7 @@ void QtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void QtCanvas::TextOut(int x, int y, std::string_view utf8) {
+  const BackToOurCode back;
   if (utf8.empty()) return;
   UsePen(font_);
   const QPointF at(Hold(x), Hold(y) + ascent_);
