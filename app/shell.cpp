@@ -80,6 +80,7 @@ ChartSources Shell::Sources() {
   src.gsc = gsc_.get();
   src.satellites = &satellites_;
   src.folder = workDir_;
+  src.caches = &chartCaches_;
   return src;
 }
 

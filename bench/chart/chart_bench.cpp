@@ -21,6 +21,7 @@
 #include "astro/orbit.h"
 #include "catalog/catalog_files.h"
 #include "chart/asteroids.h"
+#include "chart/chart_caches.h"
 #include "chart/forms/qt_canvas.h"
 #include "chart/layers.h"
 #include "chart/painter.h"
@@ -60,6 +61,7 @@ struct Chart {
   ChartOptions opt;
   ChartRuntime rt;
   ChartView view;
+  ChartCaches caches;  // kept between repaints, as the window keeps them
   Chart() {
     const std::filesystem::path data = std::filesystem::path(ZIB_SOURCE_DIR) / "data";
     ctx.SetTime(false, kJd);
@@ -67,6 +69,7 @@ struct Chart {
     files.Open(data);
     src.files = &files;
     src.folder = std::filesystem::temp_directory_path();
+    src.caches = &caches;
     view.proj.SetChartRect(kWidth, kHeight);
   }
   void AllCatalogueLayers() {

@@ -16,6 +16,7 @@
 
 #include "astro/orbit.h"
 #include "chart/asteroids.h"
+#include "chart/chart_caches.h"
 #include "chart/forms/qt_canvas.h"
 #include "chart/layers.h"
 #include "chart_fixture.h"
@@ -73,6 +74,7 @@ class ChartPictureTest : public ChartTest {
     ChartTest::SetUp();
     view.proj.SetChartRect(kW, kH);
     OpenBundled();
+    src.caches = &caches;  // kept between repaints, as the window keeps them
   }
 
   QImage Render() {
@@ -93,6 +95,8 @@ class ChartPictureTest : public ChartTest {
     opt.EtcMag = 99;
     opt.EtcSize = 0;
   }
+
+  ChartCaches caches;
 };
 
 QByteArray Checksum(const QImage& img) {
