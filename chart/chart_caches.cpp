@@ -73,6 +73,11 @@ void AsteroidCandidates::Start(const Key& k) {
   key_ = k;
 }
 
+void AsteroidCandidates::Finish() {
+  candidates.shrink_to_fit();
+  complete_ = true;
+}
+
 void AsteroidCandidates::Clear() {
   key_.reset();
   complete_ = false;
@@ -80,6 +85,8 @@ void AsteroidCandidates::Clear() {
   candidates.shrink_to_fit();
   places.clear();
   places.shrink_to_fit();
+  names.clear();
+  names.shrink_to_fit();
   records = 0;
 }
 

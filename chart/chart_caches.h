@@ -71,18 +71,19 @@ class AsteroidCandidates {
     int32_t place = -1;        // into places, once computed
   };
   struct Place {
-    bool shown = false;  // a place and within the magnitude limit
     double ra = 0, dec = 0, magnitude = 0;
-    std::string name;
+    int32_t name = -1;   // into names: the names that are drawn (not numbers)
+    bool shown = false;  // a place and within the magnitude limit
   };
 
   bool Holds(const Key& k) const { return complete_ && key_ == k; }
   void Start(const Key& k);
-  void Finish() { complete_ = true; }
+  void Finish();
   void Clear();
 
   std::vector<Candidate> candidates;
   std::vector<Place> places;
+  std::vector<std::string> names;
   size_t records = 0;  // in the file
 
  private:

@@ -205,7 +205,9 @@ void Painter::EquatorialLayers(const ChartScene& s) {
   if (Files(&CatalogFiles::Bstar) && o_.IsStarAlg) Designations(s);
   if (o_.IsStarName && Files(&CatalogFiles::StarName)) StarNames(s);
   if (rt_.plotAsteroids) {
-    DrawAsteroids(s, c_, src_.folder / kAsterBinFileName, fb_);
+    // The candidates are worth keeping only when the caches outlive the repaint.
+    DrawAsteroids(s, c_, src_.folder / kAsterBinFileName, fb_, nullptr,
+                  src_.caches != nullptr ? &src_.caches->asteroids : nullptr);
   }
   if (o_.IsPlanet) SolarSystem(s, true);
   Comets(s);

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -198,11 +199,22 @@ std::filesystem::path AsterBin() {
   return path;
 }
 
-// Arg: EtcMag (99 for no limit). The layer alone, on a recording canvas,
-// in a 90° equatorial chart on the ecliptic.
+// Process CPU time in milliseconds (the first drawing is timed outside the
+// benchmark's loop).
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// Args: EtcMag (99 for no limit); 0 each drawing reads the whole file, 1 the
+// candidates are kept: the first drawing at the instant (counter first_ms)
+// reads the file, the repaints measured go through the candidates. The layer
+// alone, on a recording canvas, in a 90° equatorial chart on the ecliptic.
 void BM_AsteroidLayerFullList(benchmark::State& state) {
   Chart c;
   c.opt.EtcMag = static_cast<int>(state.range(0));
+  const bool keep = state.range(1) == 1;
   c.view.viewMode = kViewEquatorial;
   c.view.zoomIndex = 5;
   c.view.proj.alpha0 = 120 * kDegToRad;  // near the opposition point
@@ -213,9 +225,17 @@ void BM_AsteroidLayerFullList(benchmark::State& state) {
   rec.SetKeepOps(false);
   IChartFeedback fb;
   AsteroidPassStats st;
+  AsteroidCandidates kept;
+  if (keep) {
+    const double t0 = CpuMs();
+    const ChartScene s(c.ctx, c.view, c.opt);
+    DrawAsteroids(s, rec, file, fb, &st, &kept);
+    state.counters["first_ms"] = CpuMs() - t0;
+    state.counters["candidates"] = static_cast<double>(kept.candidates.size());
+  }
   for (auto _ : state) {
     const ChartScene s(c.ctx, c.view, c.opt);
-    DrawAsteroids(s, rec, file, fb, &st);
+    DrawAsteroids(s, rec, file, fb, &st, keep ? &kept : nullptr);
   }
   state.counters["records"] = static_cast<double>(st.records);
   state.counters["magnitude_cut"] = static_cast<double>(st.magnitudeCut);
@@ -223,10 +243,19 @@ void BM_AsteroidLayerFullList(benchmark::State& state) {
   state.counters["drawn"] = static_cast<double>(st.drawn);
   state.counters["peak_rss_MB"] = PeakRssMb();
 }
-BENCHMARK(BM_AsteroidLayerFullList)->Arg(12)->Arg(18)->Arg(99)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AsteroidLayerFullList)
+    ->Args({12, 0})
+    ->Args({18, 0})
+    ->Args({99, 0})
+    ->Args({12, 1})
+    ->Args({18, 1})
+    ->Args({99, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The whole equatorial chart with every layer on, the full asteroid list
-// included, into an image; the peak resident memory of the process after it.
+// included, into an image: the first drawing at the instant (first_ms) and
+// the repaints after it; the peak resident memory of the process after it.
 void BM_EquatorialEverythingWithFullAsteroidList(benchmark::State& state) {
   Chart c;
   c.AllCatalogueLayers();
@@ -243,6 +272,16 @@ void BM_EquatorialEverythingWithFullAsteroidList(benchmark::State& state) {
   c.view.zoomIndex = 5;
   c.view.proj.alpha0 = 120 * kDegToRad;
   c.view.proj.delta0 = 20 * kDegToRad;
+  {
+    // The first drawing at the instant reads the whole list.
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setFont(ChartFont());
+    QtCanvas canvas(painter, kWidth, kHeight);
+    const double t0 = CpuMs();
+    PaintChart(c.ctx, c.view, c.opt, c.rt, c.src, canvas);
+    state.counters["first_ms"] = CpuMs() - t0;
+  }
   Run(state, c);
   state.counters["peak_rss_MB"] = PeakRssMb();
   std::filesystem::remove_all(folder);

@@ -3,6 +3,8 @@
 // places a fresh computation gives.
 #include "chart/chart_caches.h"
 
+#include "chart/asteroids.h"
+
 #include <functional>
 
 #include "chart_fixture.h"
@@ -125,6 +127,63 @@ TEST_F(SolarSystemPlacesTest, RepaintsWithKeptCachesDrawWhatAFreshRepaintDraws) 
                                        << ") instead of " << fresh[i].text << " (" << fresh[i].x1 << ", "
                                        << fresh[i].y1 << ")";
   }
+}
+
+// The asteroid layer with its candidates kept: the first drawing at an
+// instant, the same chart again, other charts at that instant (records not
+// yet placed), and a new instant, a new limit or a new file: each draws what
+// a drawing without kept candidates draws.
+TEST_F(SolarSystemPlacesTest, KeptAsteroidsDrawWhatAFreshPassDraws) {
+  const std::filesystem::path file = dir.path() / kAsterBinFileName;
+  WriteSyntheticAsterBin(file, 6000);
+  opt.IsStarName = true;
+  AsteroidCandidates kept;
+  struct Step {
+    const char* what;
+    double jd;
+    double raDeg, decDeg;
+    int zoom;
+    int etcMag;
+    bool readsTheFile;  // the whole file, or the kept candidates
+  };
+  const Step steps[] = {
+      {"first drawing", kJd, 120, 20, 5, 14, true},
+      {"the same chart", kJd, 120, 20, 5, 14, false},
+      {"panned", kJd, 160, 0, 5, 14, false},
+      {"zoomed in", kJd, 125, 22, 3, 14, false},
+      {"back to the first", kJd, 120, 20, 5, 14, false},
+      {"a day later", kJd + 1, 120, 20, 5, 14, true},
+      {"fainter limit", kJd + 1, 120, 20, 5, 99, true},
+      {"fainter limit again", kJd + 1, 120, 20, 5, 99, false},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    ctx.SetTime(false, st.jd);
+    Equatorial(st.raDeg, st.decDeg, st.zoom);
+    view.PrepareRepaint();
+    opt.EtcMag = st.etcMag;
+    const ChartScene s(ctx, view, opt);
+    IChartFeedback fb;
+    RecordingCanvas fresh(800, 600), withKept(800, 600);
+    AsteroidPassStats freshStats, keptStats;
+    ASSERT_TRUE(DrawAsteroids(s, fresh, file, fb, &freshStats));
+    ASSERT_TRUE(DrawAsteroids(s, withKept, file, fb, &keptStats, &kept));
+    EXPECT_GT(freshStats.drawn, 0u);
+    EXPECT_EQ(keptStats.drawn, freshStats.drawn);
+    EXPECT_TRUE(withKept.Ops() == fresh.Ops());
+    EXPECT_EQ(keptStats.fromCandidates, !st.readsTheFile);
+  }
+  // A new file at the same instant is read again.
+  WriteSyntheticAsterBin(file, 3000);
+  const ChartScene s(ctx, view, opt);
+  IChartFeedback fb;
+  RecordingCanvas fresh(800, 600), withKept(800, 600);
+  AsteroidPassStats keptStats;
+  DrawAsteroids(s, fresh, file, fb);
+  DrawAsteroids(s, withKept, file, fb, &keptStats, &kept);
+  EXPECT_FALSE(keptStats.fromCandidates);
+  EXPECT_EQ(keptStats.records, 3000u);
+  EXPECT_TRUE(withKept.Ops() == fresh.Ops());
 }
 
 }  // namespace

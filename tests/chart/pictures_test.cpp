@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "astro/orbit.h"
 #include "chart/asteroids.h"
 #include "chart/chart_caches.h"
 #include "chart/forms/qt_canvas.h"
@@ -33,36 +32,6 @@ QApplication& App() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   return *app;
-}
-
-// Orbits around the opposition point of the test's instant: main-belt
-// asteroids from H 8 to 18, a deterministic generator (no library
-// distribution, so that the list is the same everywhere).
-void WriteAsterBin(const std::filesystem::path& file, int count) {
-  uint64_t state = 433;
-  auto next = [&] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<double>(state >> 11) / 9007199254740992.0;
-  };
-  std::string bytes;
-  unsigned char rec[kOrbitRecordBytes];
-  for (int i = 0; i < count; ++i) {
-    OrbitElements el;
-    const double a = 2.1 + 1.3 * next();
-    el.Name = i % 3 == 0 ? "Ast" + std::to_string(i) : std::to_string(i + 1);
-    el.Kind = 1;
-    el.Unnumbered = i % 3 == 0 ? 1 : 0;
-    el.Ecc = 0.25 * next();
-    el.AxisOrQ = a;
-    OrientationVectors(next() * kTwoPi, next() * kTwoPi, 20 * next() * kDeg, el.VecP, el.VecQ);
-    const double n = 0.01720209895 / (a * std::sqrt(a));
-    el.PeriJd = kJd - next() * kTwoPi / n;
-    el.Mag1 = 8 + 10 * next();
-    el.Mag2 = 0.15;
-    WriteOrbitRecord(el, rec);
-    bytes.append(reinterpret_cast<const char*>(rec), sizeof rec);
-  }
-  WriteFile(file, bytes);
 }
 
 class ChartPictureTest : public ChartTest {
@@ -145,7 +114,7 @@ TEST_F(ChartPictureTest, EachViewDrawsItsPinnedPictureAtEveryRepaint) {
 }
 
 TEST_F(ChartPictureTest, AsteroidsDrawTheirPinnedPictureAtEveryRepaint) {
-  WriteAsterBin(dir.path() / kAsterBinFileName, 20000);
+  WriteSyntheticAsterBin(dir.path() / kAsterBinFileName, 20000);
   src.folder = dir.path();
   rt.plotAsteroids = true;
   Equatorial(120, 20, 5);
