@@ -82,9 +82,12 @@ struct Chart {
   void AllLabels() { opt.IsStarName = opt.IsStarAlg = opt.IsBscNo = true; }
 };
 
-// Arg 0: rasterised into an image; arg 1: recording canvas (logic only).
+// Arg 0: rasterised into an image; arg 1: recording canvas (logic only);
+// arg 2: into an image, each repaint the first at its instant (no places or
+// label pixels kept from the repaint before).
 void Run(benchmark::State& state, Chart& c) {
   const bool recording = state.range(0) == 1;
+  const bool first = state.range(0) == 2;
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   RecordingCanvas rec(kWidth, kHeight);
   rec.SetKeepOps(false);
@@ -96,6 +99,10 @@ void Run(benchmark::State& state, Chart& c) {
       PaintChart(c.ctx, c.view, c.opt, c.rt, c.src, rec);
       ops = rec.Count() - before;
     } else {
+      if (first) {
+        c.caches.solarSystem = SolarSystemPlaces{};
+        QtCanvas::ForgetLabels();
+      }
       QPainter painter(&image);
       painter.setFont(font);
       QtCanvas canvas(painter, kWidth, kHeight);
@@ -103,7 +110,7 @@ void Run(benchmark::State& state, Chart& c) {
     }
   }
   if (recording) state.counters["draw_ops"] = static_cast<double>(ops);
-  state.SetLabel(recording ? "logic only" : "into an image");
+  state.SetLabel(recording ? "logic only" : first ? "into an image, first at the instant" : "into an image");
 }
 
 // The charts of the window: each view with the default layers, and with
@@ -153,6 +160,7 @@ void RegisterCharts() {
       benchmark::RegisterBenchmark(name.c_str(), BM_Chart, k, everything)
           ->Arg(0)
           ->Arg(1)
+          ->Arg(2)
           ->Unit(benchmark::kMillisecond);
     }
   }

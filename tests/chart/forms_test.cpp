@@ -133,6 +133,38 @@ TEST(QtCanvasTest, HandsBackACleanUpperVectorState) {
   }
 }
 
+// Labels drawn from their kept pixels (a plain image) against the same
+// labels drawn by the painter (clipping to the whole image turns the kept
+// pixels off): across every edge, far outside, ASCII and Japanese, first
+// and later repaints.
+TEST(QtCanvasTest, LabelsFromKeptPixelsMatchThePainter) {
+  App();
+  QtCanvas::ForgetLabels();
+  const char* texts[] = {"BSC1234", "NGC 1976", "オリオン座", "M42", "12.3", "ベテルギウス", "Opps.", "W"};
+  const int at[][2] = {{-20, -5}, {170, -6}, {-25, 90}, {185, 92}, {60, 40}, {-100000, -100000}, {3000, 50}, {0, 0}};
+  auto draw = [&](bool clip) {
+    QImage img(200, 100, QImage::Format_RGB32);
+    QPainter p(&img);
+    QFont f(QString::fromUtf8("Noto Sans CJK JP"));
+    f.setPixelSize(12);
+    p.setFont(f);
+    if (clip) p.setClipRect(0, 0, 200, 100);
+    QtCanvas c(p, 200, 100);
+    c.Fill(ColourOf(4));
+    for (int i = 0; i < 8; ++i) {
+      c.SetFontColour(ColourOf(9 + i % 7));
+      for (const auto& xy : at) c.TextOut(xy[0] + i * 3, xy[1] + i * 2, texts[i]);
+    }
+    p.end();
+    return img;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const QImage painter = draw(true);
+    EXPECT_TRUE(draw(false) == painter);
+  }
+}
+
 TEST_F(QtChartTest, SiriusIsALitDiscInTheImage) {
   OpenBundled();
   opt.IsGrid = false;
