@@ -26,12 +26,13 @@ namespace {
 constexpr int kW = 1280, kH = 800;
 const char* const kFamily = "Noto Sans CJK JP";
 
-QApplication& App() {
+// The application object of the test program (the other tests of the
+// program may have made it already).
+void App() {
   static int argc = 1;
   static char name[] = "test_chart_forms";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
+  if (QCoreApplication::instance() == nullptr) new QApplication(argc, argv);
 }
 
 class ChartPictureTest : public ChartTest {
