@@ -217,12 +217,15 @@ double CpuMs() {
 
 // Args: EtcMag (99 for no limit); 0 each drawing reads the whole file, 1 the
 // candidates are kept: the first drawing at the instant (counter first_ms)
-// reads the file, the repaints measured go through the candidates. The layer
+// reads the file, the repaints measured go through the candidates; 2 the
+// same, each repaint panned 30° further along the ecliptic (places not
+// computed yet are read from the file). The layer
 // alone, on a recording canvas, in a 90° equatorial chart on the ecliptic.
 void BM_AsteroidLayerFullList(benchmark::State& state) {
   Chart c;
   c.opt.EtcMag = static_cast<int>(state.range(0));
-  const bool keep = state.range(1) == 1;
+  const bool keep = state.range(1) >= 1;
+  const bool pan = state.range(1) == 2;
   c.view.viewMode = kViewEquatorial;
   c.view.zoomIndex = 5;
   c.view.proj.alpha0 = 120 * kDegToRad;  // near the opposition point
@@ -242,6 +245,10 @@ void BM_AsteroidLayerFullList(benchmark::State& state) {
     state.counters["candidates"] = static_cast<double>(kept.candidates.size());
   }
   for (auto _ : state) {
+    if (pan) {
+      c.view.proj.alpha0 += 30 * kDegToRad;
+      c.view.PrepareRepaint();
+    }
     const ChartScene s(c.ctx, c.view, c.opt);
     DrawAsteroids(s, rec, file, fb, &st, keep ? &kept : nullptr);
   }
@@ -258,6 +265,7 @@ BENCHMARK(BM_AsteroidLayerFullList)
     ->Args({12, 1})
     ->Args({18, 1})
     ->Args({99, 1})
+    ->Args({18, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
