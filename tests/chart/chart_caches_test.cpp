@@ -12,7 +12,7 @@
 namespace zib::test {
 namespace {
 
-class SolarSystemPlacesTest : public ChartTest {
+class ChartCachesTest : public ChartTest {
  protected:
   void SetUp() override {
     ChartTest::SetUp();
@@ -44,7 +44,7 @@ class SolarSystemPlacesTest : public ChartTest {
   }
 };
 
-TEST_F(SolarSystemPlacesTest, ComputesEachBodyOncePerInstant) {
+TEST_F(ChartCachesTest, ComputesEachBodyOncePerInstant) {
   SolarSystemPlaces cache;
   ExpectFreshPlaces(cache);
   EXPECT_EQ(cache.Computations(), 9u);
@@ -52,7 +52,7 @@ TEST_F(SolarSystemPlacesTest, ComputesEachBodyOncePerInstant) {
   EXPECT_EQ(cache.Computations(), 9u) << "the same instant computed again";
 }
 
-TEST_F(SolarSystemPlacesTest, ComputesAfreshWhenTheInstantSiteOrFrameChanges) {
+TEST_F(ChartCachesTest, ComputesAfreshWhenTheInstantSiteOrFrameChanges) {
   struct Change {
     const char* what;
     std::function<void()> apply;
@@ -107,7 +107,7 @@ TEST_F(SolarSystemPlacesTest, ComputesAfreshWhenTheInstantSiteOrFrameChanges) {
 
 // A repaint with caches kept between repaints draws what a repaint without
 // them draws, also after the time moved on.
-TEST_F(SolarSystemPlacesTest, RepaintsWithKeptCachesDrawWhatAFreshRepaintDraws) {
+TEST_F(ChartCachesTest, RepaintsWithKeptCachesDrawWhatAFreshRepaintDraws) {
   opt.IsStarName = true;
   ChartCaches caches;
   for (const double jd : {kJd, kJd, kJd + 0.5, kJd + 0.5, kJd + 30}) {
@@ -133,7 +133,7 @@ TEST_F(SolarSystemPlacesTest, RepaintsWithKeptCachesDrawWhatAFreshRepaintDraws) 
 // instant, the same chart again, other charts at that instant (records not
 // yet placed), and a new instant, a new limit or a new file: each draws what
 // a drawing without kept candidates draws.
-TEST_F(SolarSystemPlacesTest, KeptAsteroidsDrawWhatAFreshPassDraws) {
+TEST_F(ChartCachesTest, KeptAsteroidsDrawWhatAFreshPassDraws) {
   const std::filesystem::path file = dir.path() / kAsterBinFileName;
   WriteSyntheticAsterBin(file, 6000);
   opt.IsStarName = true;
