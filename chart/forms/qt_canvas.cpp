@@ -88,6 +88,7 @@ QtCanvas::QtCanvas(QPainter& painter, int width, int height, bool smoothText)
   const QFontMetrics metrics(p_.font());
   ascent_ = metrics.ascent();
   lineHeight_ = metrics.height();
+  maxWidth_ = metrics.maxWidth();
   // Most labels are catalogue numbers and magnitudes in ASCII: their glyphs
   // are looked up once here and placed directly, without shaping each text.
   raw_ = QRawFont::fromFont(p_.font());
@@ -225,8 +226,29 @@ void QtCanvas::TextOut(int x, int y, std::string_view utf8) {
     BlitLabel(x, y, utf8);
     return;
   }
+  if (LabelOutside(x, y, utf8)) return;
   UsePen(font_);
   DrawLabel(p_, QPointF(Hold(x), Hold(y) + ascent_), utf8);
+}
+
+bool QtCanvas::LabelOutside(int x, int y, std::string_view utf8) const {
+  // Only where the painter's coordinates are the device's pixels.
+  const QPaintDevice* device = p_.device();
+  if (device == nullptr || !p_.transform().isIdentity()) return false;
+  const long long ox = Hold(x), oy = Hold(y);
+  // A line's height of room on every side for glyphs reaching past their box.
+  const long long room = lineHeight_ + 2;
+  if (ox - room >= device->width() || oy - room >= device->height() || oy + lineHeight_ + room < 0) return true;
+  // The width: the advances of an ASCII label; otherwise no character is
+  // wider than the font's widest and none takes less than a byte.
+  bool ascii = asciiReady_;
+  double width = 0;
+  for (char ch : utf8) {
+    ascii = ascii && ch >= 32 && ch < 127;
+    if (ascii) width += advance_[static_cast<unsigned char>(ch)];
+  }
+  if (!ascii) width = static_cast<double>(utf8.size()) * std::max(maxWidth_, lineHeight_);
+  return static_cast<double>(ox) + width + static_cast<double>(room) < 0;
 }
 
 void QtCanvas::DrawLabel(QPainter& p, const QPointF& at, std::string_view utf8) {
@@ -308,6 +330,7 @@ void QtCanvas::BlitLabel(int x, int y, std::string_view utf8) {
     // Reading a label back costs about two drawings: a repaint takes on a
     // limited number, the others are drawn through the painter this time.
     if (newMasksLeft_ == 0) {
+      if (LabelOutside(x, y, utf8)) return;
       UsePen(font_);
       DrawLabel(p_, QPointF(Hold(x), Hold(y) + ascent_), utf8);
       return;
@@ -334,6 +357,7 @@ void QtCanvas::BlitLabel(int x, int y, std::string_view utf8) {
   }
   const LabelMask& m = it->second;
   if (!m.usable) {
+    if (LabelOutside(x, y, utf8)) return;
     UsePen(font_);
     DrawLabel(p_, QPointF(Hold(x), Hold(y) + ascent_), utf8);
     return;

@@ -48,6 +48,9 @@ class QtCanvas final : public Canvas {
   void ApplyBrush();
   // A label through the painter p (the chart's, or the scratch image's).
   void DrawLabel(QPainter& p, const QPointF& at, std::string_view utf8);
+  // Whether a label surely draws nothing in the image (tested before it is
+  // shaped).
+  bool LabelOutside(int x, int y, std::string_view utf8) const;
   // A label from its cached pixels, written straight into the image.
   void BlitLabel(int x, int y, std::string_view utf8);
   bool BuildMask(LabelMask& mask, std::string_view utf8, int w, int h, int pad);
@@ -59,6 +62,7 @@ class QtCanvas final : public Canvas {
   QPoint at_;
   int ascent_ = 0;
   int lineHeight_ = 0;
+  int maxWidth_ = 0;
   QColor painterPen_;
   bool penSet_ = false;
   QRawFont raw_;
