@@ -6,16 +6,33 @@
 
 #include "app/forms/main_form.h"
 #include "app/forms/qt_translation.h"
+#include "common/vector_state.h"
 #include "platform/clock.h"
 #include "platform/file_settings_store.h"
 #include "platform/open_transport.h"
 #include "platform/qt/qt_message_box.h"
+
+namespace {
+
+// Before each event reaches our handlers, the upper vector state that Qt's
+// own code may have left dirty is cleared (see common/vector_state.h).
+class CleanVectorState final : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent*) override {
+    zib::ClearUpperVectorState();
+    return false;
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // A file-size limit makes a settings save fail with a message instead of
   // ending the program.
   zib::IgnoreFileSizeSignal();
   QApplication app(argc, argv);
+  CleanVectorState cleanVectorState;
+  app.installEventFilter(&cleanVectorState);
   app.setApplicationName("zib");
   // The program works in its own folder, where the bundled data files are,
   // wherever it was started from.

@@ -9,6 +9,7 @@
 #include "app/chart_options_from_settings.h"
 #include "app/link_settings.h"
 #include "app/rs232_setup_settings.h"
+#include "common/vector_state.h"
 
 namespace zib {
 
@@ -185,6 +186,7 @@ ChartSources Shell::Sources() {
   src.gsc = gsc_.get();
   src.satellites = &satellites_;
   src.folder = workDir_;
+  src.caches = &chartCaches_;
   return src;
 }
 
@@ -195,6 +197,7 @@ bool Shell::StartCycle(IUiSink& sink) {
 void Shell::StopCycle() { timer_.Stop(); }
 
 void Shell::Tick(IUiSink& sink) {
+  ClearUpperVectorState();
   std::lock_guard lock(mu_);
   const LocalDateTime utc = clock_.NowUtc();
   const LocalDateTime now = ZoneTimeFromUtc(utc, ctx_->TimeZone);  // the site's time

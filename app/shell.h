@@ -32,6 +32,7 @@
 #include "catalog/gsc.h"
 #include "catalog/hipparcos.h"
 #include "chart/canvas.h"
+#include "chart/chart_caches.h"
 #include "chart/feedback.h"
 #include "chart/painter.h"
 #include "chart/pick.h"
@@ -251,6 +252,7 @@ class Shell {
   std::unique_ptr<HipCatalog> hip_;
   std::unique_ptr<GscCatalog> gsc_;
   SatelliteTracer satellites_;
+  ChartCaches chartCaches_;  // places kept between repaints at one instant
   std::unique_ptr<TAaContext> ctx_;
   ChartClockState clockState_;
   CommandModel commands_;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "chart/chart_caches.h"
 #include "chart/draw.h"
 #include "chart/layers.h"
 
@@ -50,8 +51,25 @@ double AsteroidBrightestMagnitude(const OrbitElements& el) {
   return el.Mag1 + 5 * std::log10(q * (q - kEarthAphelion));
 }
 
+namespace {
+
+// The key of the candidates: the instant, the file and the limit.
+AsteroidCandidates::Key CandidateKey(const ChartScene& s, const std::filesystem::path& file) {
+  AsteroidCandidates::Key k;
+  k.instant = InstantKeyOf(s);
+  k.file = file.string();
+  std::error_code ec;
+  k.bytes = std::filesystem::file_size(file, ec);
+  const auto modified = std::filesystem::last_write_time(file, ec);
+  k.modified = ec ? 0 : static_cast<int64_t>(modified.time_since_epoch().count());
+  k.etcMag = s.opt.EtcMag;
+  return k;
+}
+
+}  // namespace
+
 bool DrawAsteroids(const ChartScene& s, Canvas& c, const std::filesystem::path& file, IChartFeedback& fb,
-                   AsteroidPassStats* stats) {
+                   AsteroidPassStats* stats, AsteroidCandidates* candidates) {
   std::FILE* probe = std::fopen(file.c_str(), "rb");
   if (probe == nullptr) return false;
   std::fclose(probe);
@@ -73,7 +91,81 @@ bool DrawAsteroids(const ChartScene& s, Canvas& c, const std::filesystem::path& 
   c.SetPen(col);
   constexpr size_t kProgressEvery = 1 << 16;
 
+  // The apparent place, and whether it is shown; names that are drawn (not
+  // numbers) go to names.
+  std::vector<std::string> scratchNames;
+  std::vector<std::string>& names = candidates != nullptr ? candidates->names : scratchNames;
+  auto place = [&](const OrbitElements& el) {
+    AsteroidCandidates::Place pl;
+    ++st.computed;
+    BodyPlace b;
+    if (!MinorBodyPlace(s, el, b) || !MinorBodyMagnitudePasses(b.magnitude, limit)) return pl;
+    pl.shown = true;
+    pl.ra = b.frame.ra;
+    pl.dec = b.frame.dec;
+    pl.magnitude = b.magnitude;
+    if (!el.Name.empty() && !(el.Name[0] >= '0' && el.Name[0] <= '9')) {
+      pl.name = static_cast<int32_t>(names.size());
+      names.push_back(el.Name);
+    }
+    return pl;
+  };
+  auto draw = [&](const AsteroidCandidates::Place& pl) {
+    if (!pl.shown) return;
+    Pixel p;
+    if (!s.Cull(pl.ra, pl.dec, p)) return;
+    ++st.drawn;
+    c.SetPen(col);
+    Cross(c, p.x, p.y, 2);
+    if (s.opt.IsStarName) {
+      if (pl.name >= 0) Label(c, col, p.x - 12, p.y - 16, names[static_cast<size_t>(pl.name)]);
+      Label(c, col, p.x - 12, p.y + 6, MagnitudeLabel(pl.magnitude));
+    }
+  };
+
+  const AsteroidCandidates::Key key = candidates != nullptr ? CandidateKey(s, file) : AsteroidCandidates::Key{};
+  if (candidates != nullptr && candidates->Holds(key)) {
+    // The same instant again: the kept candidates in file order; a record is
+    // read again only the first time a chart shows its place.
+    std::FILE* f = nullptr;
+    unsigned char rec[kOrbitRecordBytes];
+    st.fromCandidates = true;
+    st.records = candidates->records;
+    st.magnitudeCut = candidates->records - candidates->candidates.size();
+    size_t done = 0;
+    for (AsteroidCandidates::Candidate& cand : candidates->candidates) {
+      if (++done % kProgressEvery == 0) fb.Progress(done, candidates->candidates.size());
+      const Vec3 u = {cand.u[0], cand.u[1], cand.u[2]};
+      if (!s.MayBeVisibleDirection(u, cand.margin)) {
+        ++st.positionCut;
+        continue;
+      }
+      if (cand.place < 0) {
+        if (f == nullptr) f = std::fopen(file.c_str(), "rb");
+        if (f == nullptr ||
+            std::fseek(f, static_cast<long>(cand.record) * static_cast<long>(kOrbitRecordBytes), SEEK_SET) != 0 ||
+            std::fread(rec, 1, sizeof rec, f) != sizeof rec) {
+          continue;
+        }
+        cand.place = static_cast<int32_t>(candidates->places.size());
+        candidates->places.push_back(place(ReadOrbitRecord(rec)));
+      }
+      draw(candidates->places[static_cast<size_t>(cand.place)]);
+    }
+    if (f != nullptr) std::fclose(f);
+    fb.Progress(total, total);
+    fb.SetStatusPanel(3, kMsgDone);
+    fb.SetBusy(false);
+    return true;
+  }
+  if (candidates != nullptr) {
+    candidates->Start(key);
+    // Without a limit every record is a candidate.
+    if (!byMagnitude) candidates->candidates.reserve(total);
+  }
+
   ForEachOrbitRecord(file.string(), [&](const OrbitElements& el) {
+    const size_t index = st.records;
     if (++st.records % kProgressEvery == 0) fb.Progress(st.records, total);
     // Too faint wherever it is in its orbit.
     if (byMagnitude && AsteroidBrightestMagnitude(el) > limit + 0.05) {
@@ -91,33 +183,47 @@ bool DrawAsteroids(const ChartScene& s, Canvas& c, const std::filesystem::path& 
     if (!(delta > 0)) return true;
     const Vec3 u = {g[0] / delta, g[1] / delta, g[2] / delta};
     const double margin = std::asin(std::min(1.0, 4.2635e-5 / delta)) + std::min(1.0, 0.001 / delta);
-    if (!s.MayBeVisibleDirection(u, margin)) {
-      ++st.positionCut;
-      return true;
-    }
-    if (byMagnitude) {
+    auto tooFaint = [&] {
+      if (!byMagnitude) return false;
       const double cosPhase = std::clamp((r * r + delta * delta - R * R) / (2 * r * delta), -1.0, 1.0);
       const double m = el.Kind == 1 ? AsteroidMagnitude(el.Mag1, el.Mag2, r, delta, std::acos(cosPhase))
                                     : CometMagnitude(el.Mag1, el.Mag2, r, delta);
-      if (m > limit + 0.1) {
+      return m > limit + 0.1;
+    };
+    if (candidates != nullptr) {
+      // Kept for the other charts at this instant whatever this one shows:
+      // the magnitude first, then the direction.
+      if (tooFaint()) {
         ++st.positionCut;
         return true;
       }
+      AsteroidCandidates::Candidate cand;
+      cand.record = static_cast<uint32_t>(index);
+      for (int i = 0; i < 3; ++i) cand.u[i] = static_cast<float>(u[i]);
+      // Single precision moves the direction by less than 1e-7.
+      cand.margin = static_cast<float>(margin + 1e-5);
+      if (s.MayBeVisibleDirection(u, margin)) {
+        cand.place = static_cast<int32_t>(candidates->places.size());
+        candidates->places.push_back(place(el));
+        draw(candidates->places.back());
+      } else {
+        ++st.positionCut;
+      }
+      candidates->candidates.push_back(cand);
+      return true;
     }
-    ++st.computed;
-    BodyPlace b;
-    if (!MinorBodyPlace(s, el, b) || !MinorBodyMagnitudePasses(b.magnitude, limit)) return true;
-    Pixel p;
-    if (!s.Cull(b.frame.ra, b.frame.dec, p)) return true;
-    ++st.drawn;
-    c.SetPen(col);
-    Cross(c, p.x, p.y, 2);
-    if (s.opt.IsStarName) {
-      if (!el.Name.empty() && !(el.Name[0] >= '0' && el.Name[0] <= '9')) Label(c, col, p.x - 12, p.y - 16, el.Name);
-      Label(c, col, p.x - 12, p.y + 6, MagnitudeLabel(b.magnitude));
+    if (!s.MayBeVisibleDirection(u, margin) || tooFaint()) {
+      ++st.positionCut;
+      return true;
     }
+    draw(place(el));
+    scratchNames.clear();
     return true;
   });
+  if (candidates != nullptr) {
+    candidates->records = st.records;
+    candidates->Finish();
+  }
   fb.Progress(st.records, total);
   fb.SetStatusPanel(3, kMsgDone);
   fb.SetBusy(false);

@@ -17,13 +17,19 @@ struct AsteroidPassStats {
   size_t positionCut = 0;    // left out by the geometric place or magnitude at the instant
   size_t computed = 0;       // apparent place computed
   size_t drawn = 0;
+  bool fromCandidates = false;  // drawn from the kept candidates, the file not read through
 };
+
+class AsteroidCandidates;
 
 // Draws the asteroids of file; false (and nothing drawn or shown) when the
 // file cannot be opened. While it reads, the hourglass is on and panel 3
-// shows "処理中..."; at the end "完了".
+// shows "処理中..."; at the end "完了". With candidates, the first drawing
+// at an instant keeps every asteroid that can be seen then (within the
+// magnitude limit, anywhere in the sky), and the drawings that follow at the
+// same instant go through those alone.
 bool DrawAsteroids(const ChartScene& s, Canvas& c, const std::filesystem::path& file, IChartFeedback& fb,
-                   AsteroidPassStats* stats = nullptr);
+                   AsteroidPassStats* stats = nullptr, AsteroidCandidates* candidates = nullptr);
 
 // The brightest an asteroid of this orbit can appear from the Earth, a
 // lower bound of its magnitude: H + 5 log10(q (q − 1.0167)) for an H, G

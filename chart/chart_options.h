@@ -111,6 +111,8 @@ struct ChartRuntime {
 
 // Data sources kept by the main window for the whole run. Any of them may
 // be missing; its layers are then left out.
+struct ChartCaches;
+
 struct ChartSources {
   CatalogFiles* files = nullptr;
   HipCatalog* hip = nullptr;
@@ -120,6 +122,9 @@ struct ChartSources {
   SatelliteTracer* satellites = nullptr;
   // The program's own folder: "Aster.bin", "Asat.elm" and the work files.
   std::filesystem::path folder = ".";
+  // Kept between repaints by the owner of the chart (chart/chart_caches.h);
+  // without it each repaint computes everything afresh.
+  ChartCaches* caches = nullptr;
 };
 
 }  // namespace zib

@@ -8,7 +8,9 @@
 #include "astro/calendar.h"
 #include "astro/satellite.h"
 #include "catalog/tables.h"
+#include "common/vector_state.h"
 #include "chart/asteroids.h"
+#include "chart/chart_caches.h"
 #include "chart/draw.h"
 #include "chart/layers.h"
 
@@ -63,7 +65,14 @@ class Painter {
  public:
   Painter(TAaContext& ctx, ChartView& view, const ChartOptions& opt, const ChartRuntime& rt, ChartSources& src,
           Canvas& canvas, IChartFeedback& fb)
-      : ctx_(ctx), view_(view), o_(opt), rt_(rt), src_(src), c_(canvas), fb_(fb) {}
+      : ctx_(ctx),
+        view_(view),
+        o_(opt),
+        rt_(rt),
+        src_(src),
+        c_(canvas),
+        fb_(fb),
+        caches_(src.caches != nullptr ? *src.caches : local_) {}
 
   ChartPaintResult Run();
 
@@ -110,6 +119,8 @@ class Painter {
   ChartSources& src_;
   Canvas& c_;
   IChartFeedback& fb_;
+  ChartCaches local_;
+  ChartCaches& caches_;
   ChartPaintResult result_;
 };
 
@@ -135,7 +146,7 @@ void Painter::Status(const ChartScene& s) {
       double age = 0;
       if (o_.IsPlanet) {
         BodyPlace moon;
-        MoonPlace(s, moon);
+        caches_.solarSystem.Moon(s, moon);
         age = moon.moonAge;
       }
       result_.setPanel0 = true;
@@ -194,7 +205,9 @@ void Painter::EquatorialLayers(const ChartScene& s) {
   if (Files(&CatalogFiles::Bstar) && o_.IsStarAlg) Designations(s);
   if (o_.IsStarName && Files(&CatalogFiles::StarName)) StarNames(s);
   if (rt_.plotAsteroids) {
-    DrawAsteroids(s, c_, src_.folder / kAsterBinFileName, fb_);
+    // The candidates are worth keeping only when the caches outlive the repaint.
+    DrawAsteroids(s, c_, src_.folder / kAsterBinFileName, fb_, nullptr,
+                  src_.caches != nullptr ? &src_.caches->asteroids : nullptr);
   }
   if (o_.IsPlanet) SolarSystem(s, true);
   Comets(s);
@@ -416,10 +429,21 @@ void Painter::SolarSystem(const ChartScene& s, bool ecliptic) {
       }
       tracks[slot] = {k, p};
     };
+    // The repaint's own instant is computed once for the repaints that
+    // follow; the other positions of a trace are computed as they come.
+    SolarSystemPlaces* places = k == 0 ? &caches_.solarSystem : nullptr;
     BodyPlace moon, sun;
-    MoonPlace(s, moon);
+    if (places != nullptr) {
+      places->Moon(s, moon);
+    } else {
+      MoonPlace(s, moon);
+    }
     body(0, kTraceMoon, moon, small ? 5 : 6, "月", "Moon");
-    SunPlace(s, sun);
+    if (places != nullptr) {
+      places->Sun(s, sun);
+    } else {
+      SunPlace(s, sun);
+    }
     body(1, kTraceSun, sun, small ? 6 : 7, "太陽", "Sun");
     if (!s.Horizon() && !tracing) {
       // The point opposite the Sun.
@@ -432,7 +456,7 @@ void Painter::SolarSystem(const ChartScene& s, bool ecliptic) {
     }
     for (int i = 0; i < 7; ++i) {
       BodyPlace planet;
-      if (!PlanetPlace(s, i, planet)) continue;
+      if (!(places != nullptr ? places->Planet(s, i, planet) : PlanetPlace(s, i, planet))) continue;
       const int radius = (i < 5 ? 5 : 3) - (small ? 1 : 0);
       body(2 + i, kTraceMercury + i, planet, radius, TAaContext::PlanetNameJp[i], TAaContext::PlanetNameEn[i]);
     }
@@ -623,6 +647,9 @@ void Painter::TelescopeMarker(const ChartScene& s) {
 
 ChartPaintResult PaintChart(TAaContext& ctx, ChartView& view, const ChartOptions& opt, const ChartRuntime& rt,
                             ChartSources& src, Canvas& canvas, IChartFeedback* feedback) {
+  // Whoever called us (the window system, the painter) may have left the
+  // upper vector state dirty: every SSE instruction of the repaint would pay.
+  ClearUpperVectorState();
   Painter painter(ctx, view, opt, rt, src, canvas, feedback != nullptr ? *feedback : NoFeedback());
   return painter.Run();
 }

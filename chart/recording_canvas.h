@@ -14,6 +14,7 @@ struct DrawOp {
   Rgb pen, brush, font;
   bool solidBrush = false;
   std::string text;
+  friend bool operator==(const DrawOp&, const DrawOp&) = default;
 };
 
 class RecordingCanvas : public Canvas {

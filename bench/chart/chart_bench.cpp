@@ -1,8 +1,9 @@
-// A full repaint of each view with the bundled data at a fixed instant,
-// into an offscreen image (QPainter) and onto a recording canvas (the
-// drawing logic alone, no rasterising); the asteroid layer over a
+// Full repaints of every view with the bundled data at a fixed instant,
+// into the window-sized image through QtCanvas and onto a recording canvas
+// (the drawing logic alone, no rasterising); the asteroid layer over a
 // synthetic "Aster.bin" of the full list's size; and the process's peak
-// resident memory.
+// resident memory. Qt's application object exists throughout, as in the
+// program.
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -20,6 +22,7 @@
 #include "astro/orbit.h"
 #include "catalog/catalog_files.h"
 #include "chart/asteroids.h"
+#include "chart/chart_caches.h"
 #include "chart/forms/qt_canvas.h"
 #include "chart/layers.h"
 #include "chart/painter.h"
@@ -32,17 +35,16 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 800;
 constexpr double kJd = 2460691.0;  // 2025-01-15 21:00 at +9 h
 
-QGuiApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_chart";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  return *app;
-}
-
+// The font zib-chart draws with.
 QFont ChartFont() {
-  QFont f(QString::fromUtf8("Noto Sans CJK JP"));
+  for (const char* family : {"Noto Sans CJK JP", "IPAGothic", "IPAexGothic"}) {
+    if (QFontDatabase::families().contains(QString::fromUtf8(family))) {
+      QFont f(QString::fromUtf8(family));
+      f.setPixelSize(12);
+      return f;
+    }
+  }
+  QFont f;
   f.setPixelSize(12);
   return f;
 }
@@ -60,6 +62,7 @@ struct Chart {
   ChartOptions opt;
   ChartRuntime rt;
   ChartView view;
+  ChartCaches caches;  // kept between repaints, as the window keeps them
   Chart() {
     const std::filesystem::path data = std::filesystem::path(ZIB_SOURCE_DIR) / "data";
     ctx.SetTime(false, kJd);
@@ -67,6 +70,7 @@ struct Chart {
     files.Open(data);
     src.files = &files;
     src.folder = std::filesystem::temp_directory_path();
+    src.caches = &caches;
     view.proj.SetChartRect(kWidth, kHeight);
   }
   void AllCatalogueLayers() {
@@ -78,85 +82,89 @@ struct Chart {
   void AllLabels() { opt.IsStarName = opt.IsStarAlg = opt.IsBscNo = true; }
 };
 
-// Arg 0: rasterised into an image; arg 1: recording canvas (logic only).
+// Arg 0: rasterised into an image; arg 1: recording canvas (logic only);
+// arg 2: into an image, each repaint the first at its instant (no places or
+// label pixels kept from the repaint before).
 void Run(benchmark::State& state, Chart& c) {
-  App();
   const bool recording = state.range(0) == 1;
+  const bool first = state.range(0) == 2;
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   RecordingCanvas rec(kWidth, kHeight);
   rec.SetKeepOps(false);
   size_t ops = 0;
+  const QFont font = ChartFont();
   for (auto _ : state) {
     if (recording) {
       const size_t before = rec.Count();
       PaintChart(c.ctx, c.view, c.opt, c.rt, c.src, rec);
       ops = rec.Count() - before;
     } else {
+      if (first) {
+        c.caches.solarSystem = SolarSystemPlaces{};
+        QtCanvas::ForgetLabels();
+      }
       QPainter painter(&image);
-      painter.setFont(ChartFont());
+      painter.setFont(font);
       QtCanvas canvas(painter, kWidth, kHeight);
       PaintChart(c.ctx, c.view, c.opt, c.rt, c.src, canvas);
     }
   }
   if (recording) state.counters["draw_ops"] = static_cast<double>(ops);
-  state.SetLabel(recording ? "logic only" : "into an image");
+  state.SetLabel(recording ? "logic only" : first ? "into an image, first at the instant" : "into an image");
 }
 
-void BM_Equatorial90AllCatalogueLayers(benchmark::State& state) {
-  Chart c;
-  c.AllCatalogueLayers();
-  c.view.viewMode = kViewEquatorial;
-  c.view.zoomIndex = 5;
-  c.view.proj.alpha0 = 83.8 * kDegToRad;
-  c.view.proj.delta0 = 5 * kDegToRad;
-  Run(state, c);
-}
-BENCHMARK(BM_Equatorial90AllCatalogueLayers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// The charts of the window: each view with the default layers, and with
+// every catalogue layer and every label (names, designations, catalogue
+// numbers: thousands of texts).
+struct ChartCase {
+  const char* name;
+  int mode;
+  int zoomIndex;
+  bool apparent;
+};
+constexpr ChartCase kCharts[] = {
+    {"Horizon", kViewHorizon, 0, false},
+    {"Index", kViewIndex, 0, false},
+    {"Equatorial90J2000", kViewEquatorial, 5, false},
+    {"Equatorial90Apparent", kViewEquatorial, 5, true},
+    {"Equatorial120J2000", kViewEquatorial, 6, false},
+    {"Equatorial120Apparent", kViewEquatorial, 6, true},
+};
 
-// The same with the apparent place of date and full precision.
-void BM_Equatorial90AllCatalogueLayersApparent(benchmark::State& state) {
-  Chart c;
-  c.AllCatalogueLayers();
-  c.opt.PrecMode = c.opt.EpochMode = true;
-  c.view.viewMode = kViewEquatorial;
-  c.view.zoomIndex = 5;
-  c.view.proj.alpha0 = 83.8 * kDegToRad;
-  c.view.proj.delta0 = 5 * kDegToRad;
-  Run(state, c);
-}
-BENCHMARK(BM_Equatorial90AllCatalogueLayersApparent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// Every layer and every label: thousands of catalogue numbers and names.
-void BM_Equatorial90EverythingLabelled(benchmark::State& state) {
-  Chart c;
-  c.AllCatalogueLayers();
-  c.AllLabels();
-  c.view.viewMode = kViewEquatorial;
-  c.view.zoomIndex = 5;
-  c.view.proj.alpha0 = 83.8 * kDegToRad;
-  c.view.proj.delta0 = 5 * kDegToRad;
-  Run(state, c);
-}
-BENCHMARK(BM_Equatorial90EverythingLabelled)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-void BM_HorizonAllLayers(benchmark::State& state) {
-  Chart c;
-  c.AllCatalogueLayers();
-  c.AllLabels();
-  c.view.viewMode = kViewHorizon;
+void SetUpChart(Chart& c, const ChartCase& k, bool everything) {
+  if (everything) {
+    c.AllCatalogueLayers();
+    c.AllLabels();
+  }
+  c.opt.PrecMode = c.opt.EpochMode = k.apparent;
+  c.view.viewMode = k.mode;
   c.view.horizonDirection = 4;  // south
-  Run(state, c);
+  c.view.indexNorth = true;
+  if (k.mode == kViewEquatorial) {
+    c.view.zoomIndex = k.zoomIndex;
+    c.view.proj.alpha0 = 83.8 * kDegToRad;
+    c.view.proj.delta0 = 5 * kDegToRad;
+  }
 }
-BENCHMARK(BM_HorizonAllLayers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_IndexAllLayers(benchmark::State& state) {
+void BM_Chart(benchmark::State& state, ChartCase k, bool everything) {
   Chart c;
-  c.AllCatalogueLayers();
-  c.AllLabels();
-  c.view.viewMode = kViewIndex;
+  SetUpChart(c, k, everything);
   Run(state, c);
 }
-BENCHMARK(BM_IndexAllLayers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void RegisterCharts() {
+  for (const ChartCase& k : kCharts) {
+    for (const bool everything : {false, true}) {
+      const std::string name = std::string("BM_Chart/") + k.name + (everything ? "/EveryLayerAndLabel" : "/Default");
+      benchmark::RegisterBenchmark(name.c_str(), BM_Chart, k, everything)
+          ->Arg(0)
+          ->Arg(1)
+          ->Arg(2)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
 
 // ------------------------------------------------------------- asteroids
 
@@ -199,11 +207,25 @@ std::filesystem::path AsterBin() {
   return path;
 }
 
-// Arg: EtcMag (99 for no limit). The layer alone, on a recording canvas,
-// in a 90° equatorial chart on the ecliptic.
+// Process CPU time in milliseconds (the first drawing is timed outside the
+// benchmark's loop).
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// Args: EtcMag (99 for no limit); 0 each drawing reads the whole file, 1 the
+// candidates are kept: the first drawing at the instant (counter first_ms)
+// reads the file, the repaints measured go through the candidates; 2 the
+// same, each repaint panned 30° further along the ecliptic (places not
+// computed yet are read from the file). The layer
+// alone, on a recording canvas, in a 90° equatorial chart on the ecliptic.
 void BM_AsteroidLayerFullList(benchmark::State& state) {
   Chart c;
   c.opt.EtcMag = static_cast<int>(state.range(0));
+  const bool keep = state.range(1) >= 1;
+  const bool pan = state.range(1) == 2;
   c.view.viewMode = kViewEquatorial;
   c.view.zoomIndex = 5;
   c.view.proj.alpha0 = 120 * kDegToRad;  // near the opposition point
@@ -214,9 +236,21 @@ void BM_AsteroidLayerFullList(benchmark::State& state) {
   rec.SetKeepOps(false);
   IChartFeedback fb;
   AsteroidPassStats st;
-  for (auto _ : state) {
+  AsteroidCandidates kept;
+  if (keep) {
+    const double t0 = CpuMs();
     const ChartScene s(c.ctx, c.view, c.opt);
-    DrawAsteroids(s, rec, file, fb, &st);
+    DrawAsteroids(s, rec, file, fb, &st, &kept);
+    state.counters["first_ms"] = CpuMs() - t0;
+    state.counters["candidates"] = static_cast<double>(kept.candidates.size());
+  }
+  for (auto _ : state) {
+    if (pan) {
+      c.view.proj.alpha0 += 30 * kDegToRad;
+      c.view.PrepareRepaint();
+    }
+    const ChartScene s(c.ctx, c.view, c.opt);
+    DrawAsteroids(s, rec, file, fb, &st, keep ? &kept : nullptr);
   }
   state.counters["records"] = static_cast<double>(st.records);
   state.counters["magnitude_cut"] = static_cast<double>(st.magnitudeCut);
@@ -224,10 +258,20 @@ void BM_AsteroidLayerFullList(benchmark::State& state) {
   state.counters["drawn"] = static_cast<double>(st.drawn);
   state.counters["peak_rss_MB"] = PeakRssMb();
 }
-BENCHMARK(BM_AsteroidLayerFullList)->Arg(12)->Arg(18)->Arg(99)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AsteroidLayerFullList)
+    ->Args({12, 0})
+    ->Args({18, 0})
+    ->Args({99, 0})
+    ->Args({12, 1})
+    ->Args({18, 1})
+    ->Args({99, 1})
+    ->Args({18, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The whole equatorial chart with every layer on, the full asteroid list
-// included, into an image; the peak resident memory of the process after it.
+// included, into an image: the first drawing at the instant (first_ms) and
+// the repaints after it; the peak resident memory of the process after it.
 void BM_EquatorialEverythingWithFullAsteroidList(benchmark::State& state) {
   Chart c;
   c.AllCatalogueLayers();
@@ -244,6 +288,16 @@ void BM_EquatorialEverythingWithFullAsteroidList(benchmark::State& state) {
   c.view.zoomIndex = 5;
   c.view.proj.alpha0 = 120 * kDegToRad;
   c.view.proj.delta0 = 20 * kDegToRad;
+  {
+    // The first drawing at the instant reads the whole list.
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setFont(ChartFont());
+    QtCanvas canvas(painter, kWidth, kHeight);
+    const double t0 = CpuMs();
+    PaintChart(c.ctx, c.view, c.opt, c.rt, c.src, canvas);
+    state.counters["first_ms"] = CpuMs() - t0;
+  }
   Run(state, c);
   state.counters["peak_rss_MB"] = PeakRssMb();
   std::filesystem::remove_all(folder);
@@ -261,3 +315,17 @@ struct Cleanup {
 
 }  // namespace
 }  // namespace zib
+
+// The program draws its chart after Qt's application object exists, and so
+// does every benchmark here.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  QGuiApplication app(qtArgc, argv);
+  zib::RegisterCharts();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

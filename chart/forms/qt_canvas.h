@@ -8,18 +8,28 @@
 #include <QGlyphRun>
 #include <QList>
 #include <QRawFont>
+#include <memory>
 
 #include "chart/canvas.h"
 
+class QImage;
 class QPainter;
 
 namespace zib {
+
+struct LabelMask;
 
 class QtCanvas final : public Canvas {
  public:
   // The painter's font is the labels' font, drawn without antialiasing
   // unless smoothText is set.
   QtCanvas(QPainter& painter, int width, int height, bool smoothText = false);
+  ~QtCanvas() override;
+  // Forgets the labels' pixels kept on this thread (the next repaint draws
+  // every label afresh).
+  static void ForgetLabels();
+  QtCanvas(const QtCanvas&) = delete;
+  QtCanvas& operator=(const QtCanvas&) = delete;
 
   int Width() const override { return width_; }
   int Height() const override { return height_; }
@@ -36,6 +46,14 @@ class QtCanvas final : public Canvas {
  private:
   void UsePen(const QColor& c);
   void ApplyBrush();
+  // A label through the painter p (the chart's, or the scratch image's).
+  void DrawLabel(QPainter& p, const QPointF& at, std::string_view utf8);
+  // Whether a label surely draws nothing in the image (tested before it is
+  // shaped).
+  bool LabelOutside(int x, int y, std::string_view utf8) const;
+  // A label from its cached pixels, written straight into the image.
+  void BlitLabel(int x, int y, std::string_view utf8);
+  bool BuildMask(LabelMask& mask, std::string_view utf8, int w, int h, int pad);
 
   QPainter& p_;
   int width_, height_;
@@ -43,6 +61,8 @@ class QtCanvas final : public Canvas {
   bool solid_ = false;
   QPoint at_;
   int ascent_ = 0;
+  int lineHeight_ = 0;
+  int maxWidth_ = 0;
   QColor painterPen_;
   bool penSet_ = false;
   QRawFont raw_;
@@ -52,6 +72,13 @@ class QtCanvas final : public Canvas {
   bool asciiReady_ = true;
   quint32 glyph_[128] = {};
   double advance_[128] = {};
+  // Labels without antialiasing on a plain image are drawn from masks kept
+  // per font and text (qt_canvas.cpp); the image and the scratch image their
+  // masks are drawn on.
+  QImage* image_ = nullptr;
+  int newMasksLeft_ = 500;  // labels read back in this repaint at most
+  std::unique_ptr<QImage> scratch_;
+  std::unique_ptr<QPainter> scratchPainter_;
 };
 
 }  // namespace zib

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "astro/context.h"
+#include "astro/orbit.h"
 #include "catalog/catalog_files.h"
 #include "catalog/gsc.h"
 #include "catalog/records.h"
@@ -66,6 +67,36 @@ inline void WriteDeepSky(const std::filesystem::path& file, const std::vector<st
   std::string bytes(static_cast<size_t>(kDeepSkyRecordCount) * kDeepSkyRecordSize, '\0');
   for (const auto& [number, d] : recs)
     EncodeDeepSkyRecord(d, reinterpret_cast<unsigned char*>(bytes.data() + (number - 1) * kDeepSkyRecordSize));
+  WriteFile(file, bytes);
+}
+
+// An "Aster.bin" of main-belt asteroids from H 8 to 18 at the test's
+// instant, from a deterministic generator (no library distribution, so that
+// the list is the same everywhere).
+inline void WriteSyntheticAsterBin(const std::filesystem::path& file, int count) {
+  uint64_t state = 433;
+  auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  std::string bytes;
+  unsigned char rec[kOrbitRecordBytes];
+  for (int i = 0; i < count; ++i) {
+    OrbitElements el;
+    const double a = 2.1 + 1.3 * next();
+    el.Name = i % 3 == 0 ? "Ast" + std::to_string(i) : std::to_string(i + 1);
+    el.Kind = 1;
+    el.Unnumbered = i % 3 == 0 ? 1 : 0;
+    el.Ecc = 0.25 * next();
+    el.AxisOrQ = a;
+    OrientationVectors(next() * kTwoPi, next() * kTwoPi, 20 * next() * kDeg, el.VecP, el.VecQ);
+    const double n = 0.01720209895 / (a * std::sqrt(a));
+    el.PeriJd = kJd - next() * kTwoPi / n;
+    el.Mag1 = 8 + 10 * next();
+    el.Mag2 = 0.15;
+    WriteOrbitRecord(el, rec);
+    bytes.append(reinterpret_cast<const char*>(rec), sizeof rec);
+  }
   WriteFile(file, bytes);
 }
 

@@ -17,6 +17,7 @@
 #include "chart/forms/form_obj_info.h"
 #include "chart/forms/form_view_move.h"
 #include "chart/forms/qt_canvas.h"
+#include "common/vector_state.h"
 #include "chart_fixture.h"
 
 namespace zib::test {
@@ -103,6 +104,65 @@ TEST(QtCanvasTest, TextHasItsTopLeftAtThePoint) {
   EXPECT_LE(top, 14);
   EXPECT_GE(left, 20);
   EXPECT_LE(left, 23);
+}
+
+// Qt's raster code may leave the upper vector state dirty; each canvas call
+// hands control back to the chart with it clean.
+TEST(QtCanvasTest, HandsBackACleanUpperVectorState) {
+  App();
+  if (UpperVectorStateInUse() < 0) GTEST_SKIP() << "the processor does not report its upper vector state";
+  QImage img(400, 300, QImage::Format_RGB32);
+  QPainter p(&img);
+  QtCanvas c(p, 400, 300);
+  EXPECT_EQ(UpperVectorStateInUse(), 0) << "after the constructor";
+  c.Fill(ColourOf(0));
+  EXPECT_EQ(UpperVectorStateInUse(), 0) << "after Fill";
+  for (int i = 0; i < 40; ++i) {
+    c.SetPen(ColourOf(i % 16));
+    c.MoveTo(i, 0);
+    c.LineTo(399 - i, 299);
+    EXPECT_EQ(UpperVectorStateInUse(), 0) << "after LineTo " << i;
+    c.SetBrush(ColourOf(i % 16), i % 2 == 0);
+    c.Ellipse(10 * i, 20, 10 * i + 9, 29);
+    EXPECT_EQ(UpperVectorStateInUse(), 0) << "after Ellipse " << i;
+    c.Rectangle(10 * i, 40, 10 * i + 7, 47);
+    EXPECT_EQ(UpperVectorStateInUse(), 0) << "after Rectangle " << i;
+    c.SetFontColour(ColourOf(15 - i % 16));
+    c.TextOut(10 * i, 60 + i, i % 2 == 0 ? "NGC 1976" : "オリオン座");
+    EXPECT_EQ(UpperVectorStateInUse(), 0) << "after TextOut " << i;
+  }
+}
+
+// Labels drawn from their kept pixels (a plain image) against the same
+// labels drawn by the painter (clipping to the whole image turns the kept
+// pixels off): across every edge, far outside, ASCII and Japanese, first
+// and later repaints.
+TEST(QtCanvasTest, LabelsFromKeptPixelsMatchThePainter) {
+  App();
+  QtCanvas::ForgetLabels();
+  const char* texts[] = {"BSC1234", "NGC 1976", "オリオン座", "M42", "12.3", "ベテルギウス", "Opps.", "W"};
+  const int at[][2] = {{-20, -5}, {170, -6}, {-25, 90}, {185, 92}, {60, 40}, {-100000, -100000}, {3000, 50}, {0, 0}};
+  auto draw = [&](bool clip) {
+    QImage img(200, 100, QImage::Format_RGB32);
+    QPainter p(&img);
+    QFont f(QString::fromUtf8("Noto Sans CJK JP"));
+    f.setPixelSize(12);
+    p.setFont(f);
+    if (clip) p.setClipRect(0, 0, 200, 100);
+    QtCanvas c(p, 200, 100);
+    c.Fill(ColourOf(4));
+    for (int i = 0; i < 8; ++i) {
+      c.SetFontColour(ColourOf(9 + i % 7));
+      for (const auto& xy : at) c.TextOut(xy[0] + i * 3, xy[1] + i * 2, texts[i]);
+    }
+    p.end();
+    return img;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const QImage painter = draw(true);
+    EXPECT_TRUE(draw(false) == painter);
+  }
 }
 
 TEST_F(QtChartTest, SiriusIsALitDiscInTheImage) {

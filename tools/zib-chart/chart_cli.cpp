@@ -14,6 +14,7 @@
 #include "catalog/catalog_files.h"
 #include "catalog/gsc.h"
 #include "catalog/hipparcos.h"
+#include "chart/chart_caches.h"
 #include "chart/forms/qt_canvas.h"
 #include "chart/painter.h"
 #include "chart/recording_canvas.h"
@@ -395,6 +396,8 @@ RenderResult Render(const Options& opts, double jdUT) {
   src.hip = &hip;
   src.gsc = &gsc;
   src.folder = data;
+  ChartCaches caches;  // kept between the repeated repaints, as the window keeps them
+  src.caches = &caches;
 
   const ChartOptions copt = ChartOptionsFromSettings(s);
   ChartView view;
