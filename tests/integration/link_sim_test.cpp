@@ -142,6 +142,8 @@ struct HandshakeCase {
   bool old;
 };
 
+void PrintTo(const HandshakeCase& c, std::ostream* os) { *os << c.name; }
+
 class HandshakeTest : public SimLinkTest, public ::testing::WithParamInterface<HandshakeCase> {};
 
 TEST_P(HandshakeTest, RunsItsSixStepsToConnectionCompleted) {
