@@ -33,6 +33,29 @@ double JdFromLocal(const LocalDateTime& t, double timeZone) {
          timeZone / 24.0;
 }
 
+LocalDateTime ZoneTimeFromUtc(const LocalDateTime& utc, double timeZone) {
+  // Whole days and milliseconds, so that nothing is lost to rounding.
+  const long long day0 = std::llround(CalendarToJd(utc.year, utc.month, utc.day) + 0.5);
+  long long ms = ((utc.hour * 60LL + utc.minute) * 60LL + utc.second) * 1000LL + utc.millisecond +
+                 std::llround(timeZone * 3600000.0);
+  long long day = day0 + ms / 86400000LL;
+  ms %= 86400000LL;
+  if (ms < 0) {
+    ms += 86400000LL;
+    --day;
+  }
+  const CalendarDate d = JdToCalendar(static_cast<double>(day) - 0.5);
+  LocalDateTime t;
+  t.year = d.year;
+  t.month = d.month;
+  t.day = static_cast<int>(std::floor(d.day + 1e-6));
+  t.hour = static_cast<int>(ms / 3600000LL);
+  t.minute = static_cast<int>(ms / 60000LL % 60);
+  t.second = static_cast<int>(ms / 1000LL % 60);
+  t.millisecond = static_cast<int>(ms % 1000);
+  return t;
+}
+
 std::string ChartTimeText(double jdUT, double timeZone, bool realTime) {
   const ShownTime t = SplitJd(jdUT + timeZone / 24.0);
   char buf[80];

@@ -41,6 +41,9 @@ ShownTime SplitJd(double jd);
 
 // Julian day (UT) of a local date and time in a zone.
 double JdFromLocal(const LocalDateTime& t, double timeZone);
+// A universal date and time as the clock of a zone (hours east) shows it,
+// to the millisecond.
+LocalDateTime ZoneTimeFromUtc(const LocalDateTime& utc, double timeZone);
 
 // "%s %4d/%02d/%02d %02d:%02d:%02d" with "表示" or, in real-time mode, "現在".
 std::string ChartTimeText(double jdUT, double timeZone, bool realTime);

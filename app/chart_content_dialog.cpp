@@ -175,6 +175,12 @@ void SelObjModel::EtcMagDown() {
   else etcMag_ = std::max(etcMag_ - 1, kMagMin);
 }
 
+ChartContentResult SelObjModel::Accept() {
+  ChartContentResult r = Ok();
+  moveOpt_ = kStay;
+  return r;
+}
+
 ChartContentResult SelObjModel::Ok() const {
   ChartContentResult r;
   r.viewMode = method_;

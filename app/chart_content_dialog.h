@@ -183,6 +183,10 @@ class SelObjModel {
   // "設定": every choice; the scale and the constellation's centre only for
   // the equatorial chart.
   ChartContentResult Ok() const;
+  // The dialog's OK: the result of Ok(), after which the move choice goes
+  // back to "しない", so that moving the view acts once and a later OK that
+  // changes something else leaves the chart where it is.
+  ChartContentResult Accept();
 
  private:
   void Refill();

@@ -5,17 +5,23 @@
 #include <QFontDatabase>
 
 #include "app/forms/main_form.h"
+#include "app/forms/qt_translation.h"
 #include "platform/clock.h"
 #include "platform/file_settings_store.h"
 #include "platform/open_transport.h"
 #include "platform/qt/qt_message_box.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a settings save fail with a message instead of
+  // ending the program.
+  zib::IgnoreFileSizeSignal();
   QApplication app(argc, argv);
   app.setApplicationName("zib");
   // The program works in its own folder, where the bundled data files are,
   // wherever it was started from.
   QDir::setCurrent(QCoreApplication::applicationDirPath());
+  // Qt's standard dialogs and buttons in Japanese (Debian: qt6-translations-l10n).
+  zib::InstallQtJapanese(app);
   // The user interface is Japanese: prefer the Japanese forms of the CJK
   // glyphs, and the half-width katakana of the captions.
   for (const char* family : {"Noto Sans CJK JP", "IPAGothic", "IPAexGothic"}) {

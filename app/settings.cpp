@@ -74,7 +74,11 @@ bool WriteValue(RegistryKey& key, std::string_view name, const T& member) {
     key.WriteDword(name, member ? 1 : 0);
   } else {
     static_assert(std::is_same_v<T, std::string>);
-    if (Utf8Length(member) > kSettingTextMax || !FitsShiftJis(member)) return false;
+    // A NUL byte would end the text in the store; line feeds and other
+    // control characters are kept (the store writes them in hex form).
+    if (Utf8Length(member) > kSettingTextMax || !FitsShiftJis(member) || member.find('\0') != std::string::npos) {
+      return false;
+    }
     key.WriteString(name, member);
   }
   return true;

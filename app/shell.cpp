@@ -159,7 +159,7 @@ std::vector<std::string> Shell::Create() {
   view_ = ChartView{};
   view_.zoomIndex = std::clamp(settings_.HscaleIdx, 0, 6);
   // 7. the chart time is now
-  Clock().Reset(clock_.Now());
+  Clock().Reset(SiteNow());
   // 8. no slews recorded yet; the Hipparcos and GSC access
   report_.slewCount = 0;
   hip_.reset();
@@ -196,12 +196,13 @@ void Shell::StopCycle() { timer_.Stop(); }
 
 void Shell::Tick(IUiSink& sink) {
   std::lock_guard lock(mu_);
-  const LocalDateTime now = clock_.Now();
+  const LocalDateTime utc = clock_.NowUtc();
+  const LocalDateTime now = ZoneTimeFromUtc(utc, ctx_->TimeZone);  // the site's time
   if (!clockState_.realTime) {
     sink.SetStatusPanel(2, ClockText(now));
     return;
   }
-  ctx_->SetTime(false, JdFromLocal(now, ctx_->TimeZone));
+  ctx_->SetTime(false, JdFromLocal(utc, 0.0));
   sink.SetStatusPanel(1, zib::ChartTimeText(ctx_->JdUT, ctx_->TimeZone, true));
   if (telescopeCycle) telescopeCycle(now);
   if (link_) link_->Cycle();
@@ -308,6 +309,28 @@ ChartView Shell::ViewState() {
 void Shell::ApplyViewMove(int stepIndex, int direction) {
   std::lock_guard lock(mu_);
   view_.ApplyViewMove(stepIndex, direction);
+}
+
+bool Shell::MouseWheel(int angleDelta, int x, int y) {
+  std::lock_guard lock(mu_);
+  if (!view_.Wheel(angleDelta, x, y)) return false;
+  settings_.HscaleIdx = view_.zoomIndex;
+  return true;
+}
+
+void Shell::MousePress(int x, int y) {
+  std::lock_guard lock(mu_);
+  view_.Press(x, y);
+}
+
+bool Shell::MouseDrag(int x, int y) {
+  std::lock_guard lock(mu_);
+  return view_.DragTo(x, y);
+}
+
+bool Shell::MouseRelease() {
+  std::lock_guard lock(mu_);
+  return view_.Release();
 }
 
 std::string Shell::MouseReadout(int x, int y) {
@@ -446,7 +469,7 @@ void Shell::StepBack() {
 
 void Shell::ResetTime() {
   std::lock_guard lock(mu_);
-  Clock().Reset(clock_.Now());
+  Clock().Reset(SiteNow());
 }
 
 void Shell::SetRealTime(bool on) {
@@ -454,7 +477,7 @@ void Shell::SetRealTime(bool on) {
   clockState_.realTime = on;
   commands_.SetRealTime(on);
   if (on) {
-    ctx_->SetTime(false, JdFromLocal(clock_.Now(), ctx_->TimeZone));
+    ctx_->SetTime(false, JdFromLocal(clock_.NowUtc(), 0.0));
     windowCount_ = 0;
   }
 }
@@ -487,7 +510,7 @@ bool Shell::CloseQuery(IMessageBox& box) {
     case MsgAnswer::No: return true;
     default: break;
   }
-  const auto file = workDir_ / DatedReportName(clock_.Now());
+  const auto file = workDir_ / DatedReportName(SiteNow());
   if (report_.SaveTo(file)) return true;
   // Closing now would lose the report: say so and stay open.
   box.Show(kAppTitle, "'" + file.string() + "' に書き込めませんでした", MsgIcon::Error, MsgButtons::Ok);

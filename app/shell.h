@@ -47,6 +47,13 @@ namespace zib {
 
 inline constexpr const char* kAppTitle = "ぽむりん V3.0β";
 inline constexpr const char* kWindowCaption = "Zib - ころもね制御システムV3.0β";
+// Credit for the CC BY-SA 4.0 material in the bundled data files (the about
+// box shows it; data/README.md has the full provenance).
+inline constexpr const char* kDataAttribution =
+    "同梱データ \"NonStell.dat\" と \"ConLine.dat\" には CC BY-SA 4.0 の資料が含まれます:\n"
+    "OpenNGC (Mattia Verga, https://github.com/mattiaverga/OpenNGC)\n"
+    "Stellarium の星座線 (western sky culture) と星雲星団カタログ (Stellarium team, https://stellarium.org)\n"
+    "ライセンス: https://creativecommons.org/licenses/by-sa/4.0/ (詳細は data/README.md)";
 inline constexpr const char* kCaptionZib = "Zib";
 inline constexpr const char* kMsgTimerUnavailable = "マルチメディアタイマーが使えません!!";
 inline constexpr const char* kMsgSaveLog = "ログを保存しますか？";
@@ -112,6 +119,13 @@ class Shell {
   void ApplyViewMove(int stepIndex, int direction);
   // Panel 0 for the pointer on the equatorial chart (empty elsewhere).
   std::string MouseReadout(int x, int y);
+  // The mouse on the chart (see ChartView): the wheel zooms the equatorial
+  // chart about the pointer (the zoom index is also HscaleIdx), a left drag
+  // pans it; MouseRelease is true when the press was a click (then picked).
+  bool MouseWheel(int angleDelta, int x, int y);
+  void MousePress(int x, int y);
+  bool MouseDrag(int x, int y);
+  bool MouseRelease();
   // A mouse press on the chart: each object under it offered through show
   // until one is accepted, and the outcome applied. The lock is released
   // while show and ask wait for the user. There is no telescope link yet:
@@ -223,6 +237,9 @@ class Shell {
   ChartSources Sources();
   ChartClock Clock() { return ChartClock(*ctx_, clockState_); }
   SearchSources UnlockedSources(std::unique_lock<std::mutex>& lock);
+  // The computer's universal time as the site's clock shows it (UTC plus the
+  // site's zone); the computer's own zone plays no part.
+  LocalDateTime SiteNow() const { return ZoneTimeFromUtc(clock_.NowUtc(), ctx_->TimeZone); }
 
   ISettingsStore& store_;
   IClock& clock_;

@@ -50,8 +50,8 @@ void TimeParmModel::SetTimeOption(int system) {
   timeOpt_ = system;
 }
 
-void TimeParmModel::SetNow(const LocalDateTime& now) {
-  time_ = JdFromLocal(now, 0.0) + (timeOpt_ == kDynamicalTime ? deltaT_ : 0.0);
+void TimeParmModel::SetNow(const LocalDateTime& nowUtc) {
+  time_ = JdFromLocal(nowUtc, 0.0) + timeZone_ / 24.0 + (timeOpt_ == kDynamicalTime ? deltaT_ : 0.0);
 }
 
 bool TimeParmModel::Ok(std::string_view dateText, std::string_view timeText) {

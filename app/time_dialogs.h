@@ -64,7 +64,8 @@ class TimeParmModel {
   int TimeOption() const { return timeOpt_; }
   double DeltaTDays() const { return deltaT_; }
 
-  void SetNow(const LocalDateTime& now);  // "現時刻(&N)"
+  // "現時刻(&N)": the universal time now, shown as the site's time.
+  void SetNow(const LocalDateTime& nowUtc);
 
   void SetUpdateMode(int mode) { updMode_ = mode; }  // RadioGroupTimeUpdMode: 0 manual, 1 real time
   int UpdateMode() const { return updMode_; }

@@ -1,21 +1,24 @@
 #include "astro/calendar.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace zib {
 
 double CalendarToJd(int year, int month, double day) {
-  int y = year;
-  int m = month;
+  // 64-bit intermediates: no year or month an int can hold overflows here.
+  int64_t y = year;
+  int64_t m = month;
   if (month <= 2) {
-    y = year - 1;
-    m = month + 12;
+    y = y - 1;
+    m = m + 12;
   }
-  const int a = y / 100;  // C++ integer division truncates toward zero
+  const int64_t a = y / 100;  // C++ integer division truncates toward zero
   const bool gregorian =
       year > 1582 || (year == 1582 && month > 10) || (year == 1582 && month == 10 && day >= 5);
-  const int b = gregorian ? 2 - a + a / 4 : 0;
-  return std::floor(365.25 * (y + 4716)) + std::floor(30.6001 * (m + 1)) + day + b - 1524.5;
+  const int64_t b = gregorian ? 2 - a + a / 4 : 0;
+  return std::floor(365.25 * static_cast<double>(y + 4716)) + std::floor(30.6001 * static_cast<double>(m + 1)) + day +
+         static_cast<double>(b) - 1524.5;
 }
 
 CalendarDate JdToCalendar(double jd) {

@@ -105,9 +105,14 @@ class TAaContext {
   void LightDeflection(Vec3& p, const Vec3& q, const Vec3& e) const;
   // Relativistic annual aberration of a unit vector by the Earth velocity cache.
   void AnnualAberration(Vec3& p) const;
+  // Its inverse: an apparent direction (unit vector) back to the astrometric one.
+  void RemoveAnnualAberration(Vec3& p) const;
 
   // Topocentric correction; returns −1 and changes nothing beyond 1758.8 AU.
   int DiurnalParallax(double& ra, double& dec, double r, double lst) const;
+  // The same for a J2000 place: the site's vector of date (true equator, lst
+  // apparent) is carried to J2000 first, so both vectors are in one frame.
+  int DiurnalParallaxJ2000(double& ra, double& dec, double r, double lst, double jdTT);
   void DiurnalAberration(double& ra, double& dec, double lst) const;
   // Correction (degrees, to add) for a true altitude in degrees.
   double Refraction(double altDeg) const;

@@ -266,6 +266,18 @@ void TAaContext::AnnualAberration(Vec3& p) const {
   for (int i = 0; i < 3; ++i) p[i] = p[i] * f1 + V[i] * f2;
 }
 
+void TAaContext::RemoveAnnualAberration(Vec3& p) const {
+  // The same formula with the velocity reversed undoes it to second order
+  // in v/c (below a milliarcsecond).
+  const double c = -173.1446327;
+  const Vec3 V = {EarthVelocityAuDay[0] / c, EarthVelocityAuDay[1] / c, EarthVelocityAuDay[2] / c};
+  const double beta = std::sqrt(1 - (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]));
+  const double pV = p[0] * V[0] + p[1] * V[1] + p[2] * V[2];
+  const double f1 = beta / (1 + pV);
+  const double f2 = (1 + pV / (1 + beta)) / (1 + pV);
+  for (int i = 0; i < 3; ++i) p[i] = p[i] * f1 + V[i] * f2;
+}
+
 int TAaContext::DiurnalParallax(double& ra, double& dec, double r, double lst) const {
   if (r > 1758.8) return -1;
   const double D = 23454.78 * r;  // Earth radii
@@ -274,6 +286,26 @@ int TAaContext::DiurnalParallax(double& ra, double& dec, double r, double lst) c
   const double x = D * cd * std::cos(ra) - Rho * std::cos(gc) * std::cos(lst);
   const double y = D * cd * std::sin(ra) - Rho * std::cos(gc) * std::sin(lst);
   const double z = D * std::sin(dec) - Rho * std::sin(gc);
+  const double n = std::sqrt(x * x + y * y + z * z);
+  if (n == 0) return -1;
+  ra = Atan2Positive(y, x);
+  dec = std::asin(z / n);
+  return 0;
+}
+
+int TAaContext::DiurnalParallaxJ2000(double& ra, double& dec, double r, double lst, double jdTT) {
+  if (r > 1758.8) return -1;
+  const double D = 23454.78 * r;  // Earth radii
+  const double gc = GeocLat * kDegToRad;
+  // The site stands in the true equator of date (lst is apparent sidereal
+  // time): bring its vector back to J2000 before taking it off the object's.
+  const Vec3 site = MulTransposed(PrecessionNutationMatrix(jdTT),
+                                  {Rho * std::cos(gc) * std::cos(lst), Rho * std::cos(gc) * std::sin(lst),
+                                   Rho * std::sin(gc)});
+  const double cd = std::cos(dec);
+  const double x = D * cd * std::cos(ra) - site[0];
+  const double y = D * cd * std::sin(ra) - site[1];
+  const double z = D * std::sin(dec) - site[2];
   const double n = std::sqrt(x * x + y * y + z * z);
   if (n == 0) return -1;
   ra = Atan2Positive(y, x);

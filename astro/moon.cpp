@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "astro/sun.h"
+
 namespace zib {
 namespace {
 
@@ -93,8 +95,15 @@ void ApparentMoon(TAaContext& ctx, EquPos& pos, int outputMode, bool keepTarget,
               distAu * std::sin(ctx.MoonBeta)};
     v = {v[0], v[1] * ce - v[2] * se, v[1] * se + v[2] * ce};
     ctx.Precess(v, +1, ctx.JdTT);
+    // The lunar theory gives the place as seen from the moving Earth, which
+    // carries the annual aberration; the J2000 place is astrometric, like the
+    // stars' and the planets'.
+    for (double& c : v) c /= distAu;
+    ctx.EarthVelocity(ctx.JdTT);
+    ctx.RemoveAnnualAberration(v);
     EquPos j2000 = VectorToPolar(v);
-    ctx.DiurnalParallax(j2000.ra, j2000.dec, j2000.r, ctx.LocalSidereal);
+    j2000.r = distAu;
+    ctx.DiurnalParallaxJ2000(j2000.ra, j2000.dec, j2000.r, ctx.LocalSidereal, ctx.JdTT);
     if (keepTarget) {
       ctx.TargetJ2000 = j2000;
     } else {
@@ -106,29 +115,55 @@ void ApparentMoon(TAaContext& ctx, EquPos& pos, int outputMode, bool keepTarget,
   ToHorizontal(ctx, pos, {ra[1], dec[1], distAu}, keepTarget, precMode, epochMode, outputMode, ctx.JdUT);
 }
 
+namespace {
+
+// Apparent geocentric elongation in longitude of the Moon from the Sun
+// (λ☾ − λ☉, radians, not reduced) at a JD in TT. Nutation in longitude is
+// common to both and left out. The Moon: the lunar theory with its light
+// time; the Sun: the analytic theory turned to the J2000 ecliptic, carried to
+// the equinox of date by the general precession in longitude, less the
+// annual aberration.
+double MoonSunElongation(double jdTT) {
+  const MoonEclipticPlace m = MoonEcliptic(jdTT);
+  const double moon = m.lambda - 0.0118 * kDegToRad * (6378.14 / m.distKm);
+  const Vec3 s = AnalyticGeocentricSun(jdTT);
+  constexpr double kEps2000 = 23.43929111 * kDegToRad;
+  const double ce = std::cos(kEps2000), se = std::sin(kEps2000);
+  const double x = s[0], y = s[1] * ce + s[2] * se;
+  const double R = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+  const double T = (jdTT - kJ2000) / kDaysPerCentury;
+  const double precession = (5028.796195 + 1.1054348 * T) * T;  // arcseconds
+  const double sun = std::atan2(y, x) + (precession - 20.496 / R) * kArcsecToRad;
+  return moon - sun;
+}
+
+}  // namespace
+
 double MoonAgeDays(const TAaContext& ctx) {
-  const double R = ctx.EarthPolar.r;
-  const double x = ctx.EarthPolar.ra - 20.496 / (206264.80624709636 * R);
-  double e = std::fmod(ctx.MoonLambda - x, kTwoPi);
+  const double jd = ctx.JdTT;
+  double e = std::fmod(MoonSunElongation(jd), kTwoPi);
+  if (!std::isfinite(e)) return 0.0;
   if (e < 0) e += kTwoPi;
-  e *= kRadToDeg;
-  const double k = 1.0 / (ctx.MoonMotion - 0.9856 / R);
-  // Positions out of any sensible range (a JD of ±1e9 days) give no age.
-  if (!std::isfinite(e) || !std::isfinite(k)) return 0.0;
-  int q = static_cast<int>(std::trunc(e / 90.0)) % 4;
-  const double r = e - 90.0 * q;
-  double t;
-  if (r > 45.0) {
-    t = -(90.0 - r) * k;
-    q = (q + 1) % 4;
-  } else {
-    t = r * k;
+  // Mean-motion estimate of the preceding new moon, then Newton steps on the
+  // elongation (its rate from a difference over an hour) until they are
+  // below a second.
+  const double mean = e / kTwoPi * kSynodicMonth;
+  double t = jd - mean;
+  bool converged = false;
+  for (int i = 0; i < 12 && !converged; ++i) {
+    const double f = std::remainder(MoonSunElongation(t), kTwoPi);
+    const double rate =
+        std::remainder(MoonSunElongation(t + 1.0 / 48) - MoonSunElongation(t - 1.0 / 48), kTwoPi) * 24.0;
+    if (!std::isfinite(f) || !std::isfinite(rate) || !(rate > 0)) break;
+    const double step = f / rate;
+    t -= step;
+    converged = std::fabs(step) < 1e-5;
   }
-  static constexpr double kQuarter[4] = {0.5, 0.75, 0.0, 0.25};
-  double age = t + kSynodicMonth * kQuarter[q];
-  if (age > kSynodicMonth) age -= kSynodicMonth;
-  if (age < 0) age += kSynodicMonth;
-  return age;
+  const double age = jd - t;
+  // Far outside the theories' range the iteration need not settle: keep the
+  // mean-motion estimate there.
+  if (!converged || !(age > -0.01) || !(age < kSynodicMonth + 1.0)) return mean;
+  return std::fmax(age, 0.0);
 }
 
 void RiseTransitSet(TAaContext& ctx, double dec, double hourAngle, double jdUT) {

@@ -18,7 +18,10 @@ MoonEclipticPlace MoonEcliptic(double jdTT);
 // MoonBeta, MoonParallax, MoonDistAu, MoonAge and MoonMotion.
 void ApparentMoon(TAaContext& ctx, EquPos& pos, int outputMode, bool keepTarget, int precMode, int epochMode);
 
-// Moon's age in days from the context's MoonLambda, MoonMotion and EarthPolar.
+// Moon's age in days at the context's instant (JdTT): the time since the
+// preceding new moon, when the apparent geocentric longitudes of the Sun and
+// the Moon were equal. Between 0 and the length of that lunation (29.3 to
+// 29.9 days).
 double MoonAgeDays(const TAaContext& ctx);
 
 // Transit, rise and set of the target for a declination, an hour angle and a

@@ -161,6 +161,8 @@ bool CometRecordFromText(std::string_view text, OrbitElements& out) {
   OrientationVectors(w * kDegToRad, node * kDegToRad, inc * kDegToRad, el.VecP, el.VecQ);
   el.Mag1 = g;
   el.Mag2 = kappa;
+  // q / (1 − e) can overflow for an enormous q: such a line gives no orbit.
+  if (!OrbitIsValid(el)) return false;
   out = std::move(el);
   return true;
 }

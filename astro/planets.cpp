@@ -235,7 +235,7 @@ void ApparentPlanet(TAaContext& ctx, EquPos& pos, int object, bool keepTarget, i
   }
   if ((outputMode == kOutputEquatorial && epochMode == 0 && !keepTarget) || keepTarget) {
     EquPos j2000 = VectorToPolar(p);
-    ctx.DiurnalParallax(j2000.ra, j2000.dec, j2000.r, ctx.LocalSidereal);
+    ctx.DiurnalParallaxJ2000(j2000.ra, j2000.dec, j2000.r, ctx.LocalSidereal, ctx.JdTT);
     if (!keepTarget) {
       pos = j2000;
       return;

@@ -67,9 +67,8 @@ SatelliteView SatelliteHorizontal(const TAaContext& ctx, const SatelliteElements
   const double Ze = cl * cp * dx + sl * cp * dy + sp * dz;
   SatelliteView v;
   v.rangeKm = std::sqrt(S * S + Ea * Ea + Ze * Ze);
-  double A = Atan2Positive(Ea, S) + kPi;
-  if (A >= kTwoPi) A -= kTwoPi;
-  v.azimuth = A;
+  // From north (−S) through east (E).
+  v.azimuth = Atan2Positive(Ea, -S);
   v.altitude = v.rangeKm > 0 ? std::asin(std::fmax(-1.0, std::fmin(1.0, Ze / v.rangeKm))) : kPi / 2;
   return v;
 }

@@ -184,8 +184,10 @@ void ApparentSun(TAaContext& ctx, EquPos& pos, int outputMode, bool keepTarget, 
     ctx.DecRate = ch.dDec / tau;
   }
   if ((outputMode == kOutputEquatorial && epochMode == 0) || keepTarget) {
-    EquPos j2000 = VectorToPolar(sun);
-    ctx.DiurnalParallax(j2000.ra, j2000.dec, j2000.r, ctx.LocalSidereal);
+    // The J2000 place is astrometric, like the stars' and the planets': the
+    // Sun where it is now, without the aberration the light-time pass gives.
+    EquPos j2000 = VectorToPolar(now);
+    ctx.DiurnalParallaxJ2000(j2000.ra, j2000.dec, j2000.r, ctx.LocalSidereal, ctx.JdTT);
     if (keepTarget) {
       ctx.TargetJ2000 = j2000;
     } else {

@@ -190,7 +190,7 @@ bool Triple(std::string_view text, char sep1, char sep2, int& a, int& b, int& c)
 bool ParseDate(std::string_view text, double& jd) {
   int y, m, d;
   if (!Triple(text, '/', '/', y, m, d)) return false;
-  if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+  if (y < kDateYearMin || y > kDateYearMax || m < 1 || m > 12 || d < 1 || d > 31) return false;
   jd = CalendarToJd(y, m, d);
   return true;
 }

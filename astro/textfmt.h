@@ -41,7 +41,11 @@ std::string FormatRaHm(double ra);
 std::string FormatDecDm(double dec);
 
 // Parsers: true on success; on failure the output is left untouched.
-bool ParseDate(std::string_view text, double& jd);        // "%d/%d/%d" → JD of 0 h
+// Years a typed date may have: from the start of the Julian day count to the
+// last year of four digits.
+inline constexpr int kDateYearMin = -4712;
+inline constexpr int kDateYearMax = 9999;
+bool ParseDate(std::string_view text, double& jd);        // "%d/%d/%d" → JD of 0 h, years as above
 bool ParseClock(std::string_view text, double& dayFraction);  // "%d:%d:%d"
 bool ParseRaHm(std::string_view text, double& ra);        // "hh:mm.mm" → radians
 bool ParseDecDm(std::string_view text, double& dec);      // "±dd:mm.m" → radians

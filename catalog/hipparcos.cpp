@@ -8,6 +8,7 @@
 #include "astro/angles.h"
 #include "catalog/text_fields.h"
 #include "common/binio.h"
+#include "common/text_line.h"
 
 namespace zib {
 namespace {
@@ -41,18 +42,9 @@ double SexagesimalDec(std::string_view field) {
 // One line of a text file (without its line end), however long; false at
 // the end of the file.
 bool ReadLine(std::FILE* f, std::string& line) {
-  line.clear();
-  char buf[1024];
-  while (std::fgets(buf, sizeof buf, f) != nullptr) {
-    const size_t len = std::strlen(buf);
-    line.append(buf, len);
-    if (len > 0 && buf[len - 1] == '\n') {
-      line.pop_back();
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return true;
-    }
-  }
-  return !line.empty();
+  if (!ReadTextLine(f, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
 }
 
 // Bytes per line of "hip_main.dat": 451 as published; 452 for a copy with
@@ -136,7 +128,8 @@ bool ParseHipLine(std::string_view line, HipRecord& out) {
   r.sePmDec = tf::Number(line, 133, 6);
   r.bv = tf::Number(line, 245, 6);
   r.seBv = tf::Number(line, 252, 5);
-  r.hd = static_cast<int32_t>(tf::Number(line, 390, 6));
+  // The HD number is a whole number; anything else reads as blank (0).
+  if (!tf::ParseInt32(tf::Column(line, 390, 6), r.hd)) r.hd = 0;
   r.flag15 = tf::Char(line, 15);
   r.flag47 = tf::Char(line, 47);
   r.flag77 = tf::Char(line, 77);

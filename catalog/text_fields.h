@@ -2,7 +2,10 @@
 // Fixed-column text fields of the published catalogues, read without
 // depending on the C locale.
 #include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -24,33 +27,51 @@ inline bool IsBlank(std::string_view s) { return Trim(s).empty(); }
 
 // A number, with an optional leading sign; false for blank or malformed text
 // (value then unchanged).
-inline bool ParseDouble(std::string_view s, double& value) {
-  s = Trim(s);
-  bool negative = false;
+// One sign at most: the digits after it must not start with another.
+inline bool TakeSign(std::string_view& s, bool& negative) {
+  negative = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
     negative = s.front() == '-';
     s.remove_prefix(1);
   }
-  if (s.empty()) return false;
+  return !s.empty() && s.front() != '+' && s.front() != '-';
+}
+
+// A finite number, with an optional leading sign; false for blank or
+// malformed text, "nan" and "inf" (value then unchanged).
+inline bool ParseDouble(std::string_view s, double& value) {
+  s = Trim(s);
+  bool negative = false;
+  if (!TakeSign(s, negative)) return false;
   double v = 0;
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return false;
+  if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return false;
   value = negative ? -v : v;
   return true;
 }
 
+// A whole number in the range of long, with an optional leading sign.
 inline bool ParseInt(std::string_view s, long& value) {
   s = Trim(s);
   bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return false;
-  long v = 0;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (!TakeSign(s, negative)) return false;
+  unsigned long magnitude = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude);
   if (ec != std::errc() || ptr != s.data() + s.size()) return false;
-  value = negative ? -v : v;
+  constexpr unsigned long kMax = static_cast<unsigned long>(std::numeric_limits<long>::max());
+  if (magnitude > kMax + (negative ? 1u : 0u)) return false;
+  if (!negative) value = static_cast<long>(magnitude);
+  else value = magnitude == kMax + 1u ? std::numeric_limits<long>::min() : -static_cast<long>(magnitude);
+  return true;
+}
+
+// A whole number that fits an int32_t; false for anything else, fractions
+// included.
+inline bool ParseInt32(std::string_view s, int32_t& value) {
+  long v = 0;
+  if (!ParseInt(s, v) || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+    return false;
+  value = static_cast<int32_t>(v);
   return true;
 }
 

@@ -68,7 +68,8 @@ GridSpacing EquatorialGridSpacing(int zoomIndex, double delta0) {
 // ---------------------------------------------------------------- horizon map
 
 namespace {
-constexpr int kLabelHeight = 12;  // pixels of a label in the window's font
+constexpr int kLabelHeight = 12;    // pixels of a label in the window's font
+constexpr int kLabelCharWidth = 7;  // pixels of a digit or letter in it
 }  // namespace
 
 void DrawHorizonGrid(const ChartScene& s, Canvas& c, bool connected) {
@@ -281,6 +282,20 @@ void DrawEquatorialGrid(const ChartScene& s, Canvas& c, bool connected) {
   for (int a : ras) hourCircle(a * kDegToRad);
 
   if (labels) {
+    // The labels drawn so far, as boxes of the window's font, so that a
+    // later label never overprints an earlier one.
+    struct Box {
+      int x1, y1, x2, y2;
+    };
+    std::vector<Box> placed;
+    auto boxOf = [](int x, int y, const std::string& text) {
+      return Box{x, y, x + kLabelCharWidth * static_cast<int>(text.size()), y + kLabelHeight};
+    };
+    auto isFree = [&](const Box& b) {
+      for (const Box& o : placed)
+        if (b.x1 < o.x2 && o.x1 < b.x2 && b.y1 < o.y2 && o.y1 < b.y2) return false;
+      return true;
+    };
     // Right ascension where each hour circle meets the outermost declination
     // circle inside the chart (the one farthest from the visible pole).
     const bool north = p.delta0 >= 0;
@@ -291,13 +306,29 @@ void DrawEquatorialGrid(const ChartScene& s, Canvas& c, bool connected) {
         int x, y;
         p.ProjectEquatorial(ra, d * kDegToRad, x, y);
         if (!p.InRect(x, y)) continue;
-        Label(c, scal, x + 2, y - 14, RaGridLabel(a, s.view.zoomIndex <= 2));
+        const std::string text = RaGridLabel(a, s.view.zoomIndex <= 2);
+        const Box b = boxOf(x + 2, y - 14, text);
+        if (isFree(b)) {
+          Label(c, scal, b.x1, b.y1, text);
+          placed.push_back(b);
+        }
         break;
       }
     }
     // Declination beside the chart's right-hand side, where each circle
-    // comes nearest to it.
-    for (const DecLabel& l : decLabels) Label(c, scal, l.x - 34, l.y - 14, DecGridLabel(l.deg));
+    // comes nearest to it: above the circle, or below it where a
+    // right-ascension label already stands above; left out when neither
+    // place is free.
+    for (const DecLabel& l : decLabels) {
+      const std::string text = DecGridLabel(l.deg);
+      for (int y : {l.y - 14, l.y + 2}) {
+        const Box b = boxOf(l.x - 34, y, text);
+        if (!isFree(b)) continue;
+        Label(c, scal, b.x1, b.y1, text);
+        placed.push_back(b);
+        break;
+      }
+    }
   }
 
   if (!connected) return;

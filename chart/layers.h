@@ -13,6 +13,7 @@
 #include "catalog/gsc.h"
 #include "catalog/hipparcos.h"
 #include "chart/scene.h"
+#include "common/text_line.h"
 
 namespace zib {
 
@@ -114,15 +115,10 @@ void ForEachTextLine(std::FILE* f, Fn&& fn) {
   if (f == nullptr || std::fseek(f, 0, SEEK_SET) != 0) return;
   std::clearerr(f);
   std::string line;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, f) != nullptr) {
-    line += buf;
-    if (line.back() != '\n' && !std::feof(f)) continue;
+  while (ReadTextLine(f, line)) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     fn(std::string_view(line));
-    line.clear();
   }
-  if (!line.empty()) fn(std::string_view(line));
 }
 
 // Whether an element-file line is taken: at least 80 characters and no ';'

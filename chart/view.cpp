@@ -1,7 +1,9 @@
 #include "chart/view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "astro/textfmt.h"
 
@@ -161,6 +163,60 @@ ModeControls ChartView::Controls(bool connected, int reservationCount) const {
   c.shift = c.resetPos = eq && connected;
   c.rsvNext = eq && connected && reservationCount > 1;
   return c;
+}
+
+void ChartView::KeepSkyPointAt(double alpha, double delta, int x, int y) {
+  // A few fixed-point steps: the projection is nearly linear over a step.
+  for (int i = 0; i < 6; ++i) {
+    PrepareRepaint();
+    double a, d;
+    proj.UnprojectEquatorial(x, y, a, d);
+    const double dA = std::remainder(alpha - a, kTwoPi), dD = delta - d;
+    proj.alpha0 = std::fmod(proj.alpha0 + dA + kTwoPi, kTwoPi);
+    proj.delta0 = std::clamp(proj.delta0 + dD, -kPi / 2, kPi / 2);
+    if (std::fabs(dA) * std::cos(delta) < 1e-7 && std::fabs(dD) < 1e-7) break;
+  }
+  PrepareRepaint();
+}
+
+bool ChartView::Wheel(int angleDelta, int x, int y) {
+  if (viewMode != kViewEquatorial) return false;
+  wheelRest_ += angleDelta;
+  const int notches = wheelRest_ / kWheelNotch;
+  wheelRest_ -= notches * kWheelNotch;
+  if (notches == 0) return false;
+  const int to = std::clamp(zoomIndex - notches, 0, 6);
+  if (to == zoomIndex) return false;
+  PrepareRepaint();
+  double a, d;
+  proj.UnprojectEquatorial(x, y, a, d);
+  ZoomTo(to);
+  KeepSkyPointAt(a, d, x, y);
+  return true;
+}
+
+void ChartView::Press(int x, int y) {
+  pressed_ = true;
+  dragging_ = false;
+  pressX_ = x;
+  pressY_ = y;
+  if (viewMode != kViewEquatorial) return;
+  PrepareRepaint();
+  proj.UnprojectEquatorial(x, y, grabAlpha_, grabDelta_);
+}
+
+bool ChartView::DragTo(int x, int y) {
+  if (!pressed_ || viewMode != kViewEquatorial) return false;
+  if (!dragging_ && std::abs(x - pressX_) < kDragThreshold && std::abs(y - pressY_) < kDragThreshold) return false;
+  dragging_ = true;
+  KeepSkyPointAt(grabAlpha_, grabDelta_, x, y);
+  return true;
+}
+
+bool ChartView::Release() {
+  const bool click = pressed_ && !dragging_;
+  pressed_ = dragging_ = false;
+  return click;
 }
 
 std::string ChartView::MouseReadout(int x, int y) const {

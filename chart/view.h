@@ -73,6 +73,29 @@ class ChartView {
   // "RA %02d:%05.2lf, DC%c%02d:%04.1lf" for the pointer, equatorial chart only
   // (empty in the other modes).
   std::string MouseReadout(int x, int y) const;
+
+  // The mouse on the equatorial chart. The wheel zooms one step of the zoom
+  // table per notch (120 units of angle; forward zooms in), keeping the sky
+  // position under the pointer where it is. Dragging with the left button
+  // pans: the sky position grabbed stays under the pointer. A press that
+  // moves less than kDragThreshold pixels before its release is a click
+  // (the pick). Each returns whether a repaint is due.
+  static constexpr int kWheelNotch = 120;
+  static constexpr int kDragThreshold = 4;
+  bool Wheel(int angleDelta, int x, int y);
+  void Press(int x, int y);
+  bool DragTo(int x, int y);
+  // True when the press was a click, not a drag.
+  bool Release();
+
+ private:
+  // Moves the centre so that (alpha, delta) is seen at pixel (x, y).
+  void KeepSkyPointAt(double alpha, double delta, int x, int y);
+
+  int wheelRest_ = 0;
+  bool pressed_ = false, dragging_ = false;
+  int pressX_ = 0, pressY_ = 0;
+  double grabAlpha_ = 0, grabDelta_ = 0;
 };
 
 }  // namespace zib

@@ -3,7 +3,9 @@
 function(zib_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
     -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
-    -Wconversion -Wno-sign-conversion -Wdouble-promotion -Wformat=2 -Werror)
+    -Wconversion -Wno-sign-conversion -Wdouble-promotion -Wformat=2
+    # Errors with gcc, the compiler of the build; clang (the fuzz tree) warns only.
+    $<$<CXX_COMPILER_ID:GNU>:-Werror>)
 endfunction()
 
 # A test executable: links GoogleTest and registers its cases with CTest.

@@ -7,14 +7,20 @@
 
 namespace zib {
 
-LocalDateTime SystemClock::Now() const {
+namespace {
+
+LocalDateTime ReadSystemClock(bool utc) {
   using namespace std::chrono;
   auto now = system_clock::now();
   std::time_t t = system_clock::to_time_t(now);
   auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
   if (ms < 0) ms += 1000;
   std::tm tm{};
-  localtime_r(&t, &tm);
+  if (utc) {
+    gmtime_r(&t, &tm);
+  } else {
+    localtime_r(&t, &tm);
+  }
   LocalDateTime r;
   r.year = tm.tm_year + 1900;
   r.month = tm.tm_mon + 1;
@@ -25,6 +31,12 @@ LocalDateTime SystemClock::Now() const {
   r.millisecond = static_cast<int>(ms);
   return r;
 }
+
+}  // namespace
+
+LocalDateTime SystemClock::Now() const { return ReadSystemClock(false); }
+
+LocalDateTime SystemClock::NowUtc() const { return ReadSystemClock(true); }
 
 SetClockResult SystemClock::SetLocal(const LocalDateTime& t) {
   std::tm tm{};

@@ -1,6 +1,6 @@
 #pragma once
-// The computer's local date and time, behind an interface so that logic and
-// tests never read the wall clock themselves.
+// The computer's date and time (universal and in its own local zone), behind
+// an interface so that logic and tests never read the wall clock themselves.
 #include <string>
 
 namespace zib {
@@ -30,7 +30,11 @@ struct SetClockResult {
 class IClock {
  public:
   virtual ~IClock() = default;
+  // The computer's own local date and time (its time zone, not the site's).
   virtual LocalDateTime Now() const = 0;
+  // The same instant in universal time (UTC). "Now" for the sky is this; the
+  // site's time is UTC plus the site's zone, whatever the computer's zone.
+  virtual LocalDateTime NowUtc() const = 0;
   // Sets the computer's clock to a local date and time (hundredths 0).
   virtual SetClockResult SetLocal(const LocalDateTime& t) = 0;
 };
@@ -39,6 +43,7 @@ class IClock {
 class SystemClock final : public IClock {
  public:
   LocalDateTime Now() const override;
+  LocalDateTime NowUtc() const override;
   SetClockResult SetLocal(const LocalDateTime& t) override;
 };
 

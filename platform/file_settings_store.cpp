@@ -1,6 +1,7 @@
 #include "platform/file_settings_store.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,7 +58,35 @@ bool WriteAll(int fd, const std::string& data, int& err) {
   return true;
 }
 
+constexpr const char* kTemporarySuffix = ".tmp-";
+
+// Temporary files of an earlier save that did not get to its rename (the
+// program was killed, the power failed): "<store>.tmp-" and six characters.
+void RemoveStaleTemporaries(const fs::path& file) {
+  const std::string prefix = file.filename().string() + kTemporarySuffix;
+  std::error_code ec;
+  fs::path dir = file.parent_path();
+  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+        it->is_regular_file(ec)) {
+      std::error_code rm;
+      fs::remove(it->path(), rm);
+    }
+  }
+}
+
 }  // namespace
+
+void IgnoreFileSizeSignal() {
+  struct sigaction now {};
+  if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+  }
+}
 
 StoreReadResult FileSettingsStore::Read() {
   StoreReadResult r;
@@ -98,8 +127,9 @@ StoreReadResult FileSettingsStore::Read() {
 StoreWriteResult FileSettingsStore::Write(const RegistryKey& key) {
   StoreWriteResult r;
   for (const auto& v : key.Values()) {
+    if (v.sjis) continue;  // another program's bytes, written back as they were
     bool text = v.type == static_cast<uint32_t>(RegType::String) || v.type == static_cast<uint32_t>(RegType::ExpandString);
-    if ((text && !FitsShiftJis(v.data)) || !FitsShiftJis(v.name)) {
+    if ((text && (!FitsShiftJis(v.data) || v.data.find('\0') != std::string::npos)) || !FitsShiftJis(v.name)) {
       r.detail = "'" + v.name + "' has characters without a Shift-JIS form";
       return r;
     }
@@ -114,7 +144,10 @@ StoreWriteResult FileSettingsStore::Write(const RegistryKey& key) {
       return r;
     }
   }
-  std::string tmpl = (file_.string() + ".tmp-XXXXXX");
+  RemoveStaleTemporaries(file_);
+  // A file-size limit must make the write fail, not end the program.
+  IgnoreFileSizeSignal();
+  std::string tmpl = (file_.string() + kTemporarySuffix + "XXXXXX");
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) {
     r.detail = ErrnoText("create temporary file", errno);

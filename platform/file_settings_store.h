@@ -26,4 +26,9 @@ class FileSettingsStore final : public ISettingsStore {
   std::filesystem::path file_;
 };
 
+// Writing past the file-size limit (RLIMIT_FSIZE) raises SIGXFSZ, whose
+// default action ends the program; ignored, the write fails with EFBIG
+// instead. Leaves a handler the program installed alone.
+void IgnoreFileSizeSignal();
+
 }  // namespace zib

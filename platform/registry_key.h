@@ -23,6 +23,10 @@ struct RegValue {
   std::string name;
   uint32_t type = 0;
   std::string data;  // text types: UTF-8 without terminator; others: raw bytes
+  // Set for a value another program wrote whose name or text has no exact
+  // UTF-8 form (bytes that are not valid Shift-JIS): name and text data then
+  // hold the file's own bytes and are written back unchanged.
+  bool sjis = false;
 };
 
 // Outcome of reading one typed value.
@@ -35,7 +39,8 @@ class RegistryKey {
   const RegValue* Find(std::string_view name) const;
 
   // Readers: Missing when there is no such value, WrongType when the value
-  // has another type (or a binary value is not exactly 8 bytes).
+  // has another type (or a binary value is not exactly 8 bytes, or a text
+  // is not valid Shift-JIS).
   RegRead ReadDword(std::string_view name, int32_t& out) const;
   RegRead ReadBinary8(std::string_view name, double& out) const;
   RegRead ReadString(std::string_view name, std::string& out) const;
@@ -59,7 +64,9 @@ inline constexpr std::string_view kZibKeyPath = "HKEY_CURRENT_USER\\Software\\Zi
 bool FitsShiftJis(std::string_view utf8);
 
 // REGEDIT4 text of a key: "REGEDIT4", the section line, one line per value,
-// CR LF line ends, Shift-JIS. Text values must satisfy FitsShiftJis.
+// CR LF line ends, Shift-JIS. Text values must satisfy FitsShiftJis and hold
+// no NUL; a text with other control characters (a line feed in a folder
+// name) is written in its hex(1) form so that it reads back unchanged.
 std::string FormatRegistryFile(const RegistryKey& key);
 
 // Parses the text written by FormatRegistryFile (LF line ends are accepted

@@ -21,6 +21,10 @@ TAboutZib::TAboutZib(QWidget* parent) : QDialog(parent) {
   layout->addWidget(title, 0, Qt::AlignHCenter);
   layout->addWidget(new QLabel(Q(kWindowCaption), this), 0, Qt::AlignHCenter);
   layout->addWidget(new QLabel(Q("望遠鏡制御と星図"), this), 0, Qt::AlignHCenter);
+  auto* credit = new QLabel(Q(kDataAttribution), this);
+  credit->setObjectName("LabelDataAttribution");
+  credit->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(credit);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   buttons->setObjectName("OKBtn");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

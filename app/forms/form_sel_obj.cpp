@@ -233,7 +233,7 @@ void TFormSelObj::EtcSizeDownClick() {
 std::optional<ChartContentResult> TFormSelObj::Execute(const SelObjInput& in) {
   FormShow(in);
   if (exec() != QDialog::Accepted) return std::nullopt;
-  return model_.Ok();
+  return model_.Accept();
 }
 
 }  // namespace zib

@@ -181,7 +181,7 @@ void TFormTimeParm::SpinDownClick() {
 }
 
 void TFormTimeParm::ButtonNowClick() {
-  model_.SetNow(clock_.Now());
+  model_.SetNow(clock_.NowUtc());
   ShowTime();
 }
 

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
@@ -57,12 +58,31 @@ void ChartBox::resizeEvent(QResizeEvent* e) {
 
 void ChartBox::mousePressEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  // The left button may start a drag: its pick waits for the release.
+  if (e->button() == Qt::LeftButton) {
+    pressX_ = p.x();
+    pressY_ = p.y();
+    form_.PaintBoxLeftPress(p.x(), p.y());
+    return;
+  }
   form_.PaintBoxMouseDown(p.x(), p.y());
 }
 
 void ChartBox::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  if (e->buttons() & Qt::LeftButton) form_.PaintBoxDrag(p.x(), p.y());
   form_.PaintBoxMouseMove(p.x(), p.y());
+}
+
+void ChartBox::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  if (form_.PaintBoxLeftRelease()) form_.PaintBoxMouseDown(pressX_, pressY_);
+}
+
+void ChartBox::wheelEvent(QWheelEvent* e) {
+  const QPoint p = e->position().toPoint();
+  form_.PaintBoxWheel(e->angleDelta().y(), p.x(), p.y());
+  e->accept();
 }
 
 ChartFeedback::~ChartFeedback() {
@@ -357,6 +377,18 @@ void TMainForm::PaintBoxMouseDown(int x, int y) {
     RefreshCommands();
     Repaint();
   }
+}
+
+void TMainForm::PaintBoxLeftPress(int x, int y) { shell_->MousePress(x, y); }
+
+bool TMainForm::PaintBoxLeftRelease() { return shell_->MouseRelease(); }
+
+void TMainForm::PaintBoxDrag(int x, int y) {
+  if (shell_->MouseDrag(x, y)) Repaint();
+}
+
+void TMainForm::PaintBoxWheel(int angleDelta, int x, int y) {
+  if (shell_->MouseWheel(angleDelta, x, y)) Repaint();
 }
 
 void TMainForm::PaintBoxMouseMove(int x, int y) {

@@ -52,9 +52,12 @@ class ChartBox : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 
  private:
   TMainForm& form_;
+  int pressX_ = 0, pressY_ = 0;
 };
 
 // Status texts and the hourglass of a repaint, on the main window.
@@ -149,6 +152,11 @@ class TMainForm : public QMainWindow, public IUiSink {
   void PaintBoxResize();
   void PaintBoxMouseDown(int x, int y);
   void PaintBoxMouseMove(int x, int y);
+  // Left button held: pans the equatorial chart; true when it was a drag.
+  void PaintBoxLeftPress(int x, int y);
+  bool PaintBoxLeftRelease();
+  void PaintBoxDrag(int x, int y);
+  void PaintBoxWheel(int angleDelta, int x, int y);
   // The converters of the data menu.
   void MenuCvtCometClick();
   void MenuCvtAstorbClick();

@@ -11,6 +11,7 @@
 
 #include "astro/calendar.h"
 #include "astro/orbit.h"
+#include "astro/satellite.h"
 
 namespace zib {
 namespace {
@@ -42,6 +43,12 @@ bool NumberAt(const std::string& line, size_t offset, double& v) {
   if (std::sscanf(line.c_str() + offset, "%lf", &x) != 1 || !std::isfinite(x)) return false;
   v = x;
   return true;
+}
+
+bool HasControlByte(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  return false;
 }
 
 bool AllDigits(std::string_view s) {
@@ -95,7 +102,7 @@ ConvertResult ConvertComets(const std::string& folder, const StatusFn& status) {
     // would shift the numbers the reader takes by column.
     if (name.size() > 14) name.resize(14);
     name = Trim(name);
-    if (name.empty()) continue;
+    if (name.empty() || HasControlByte(name)) continue;
     int year = 0, month = 0;
     double day = 0, q = 0, e = 0, w = 0, node = 0, inc = 0, g = 0, kappa = 0;
     if (line.size() <= 45 || std::sscanf(line.c_str() + 45, "%4d%2d%lf", &year, &month, &day) != 3) continue;
@@ -105,8 +112,14 @@ ConvertResult ConvertComets(const std::string& folder, const StatusFn& status) {
     if (year < 0 || year > 9999 || month < 1 || month > 12 || !(day >= 0 && day < 32) || !(q > 0) || !(e >= 0) ||
         e > 1e3)
       continue;
-    out << Format("%-14s  %04d %02d %08.5lf  ", name.c_str(), year, month, day)
-        << Format("%9.7lf %9.7lf %9.5lf %9.5lf %9.5lf ", q, e, w, node, inc) << Format("%4.1lf  %4.1lf\r\n", g, kappa);
+    const std::string text = Format("%-14s  %04d %02d %08.5lf  ", name.c_str(), year, month, day) +
+                             Format("%9.7lf %9.7lf %9.5lf %9.5lf %9.5lf ", q, e, w, node, inc) +
+                             Format("%4.1lf  %4.1lf\r\n", g, kappa);
+    // Only what the reader takes goes into the file (an enormous q, for
+    // instance, gives no orbit).
+    OrbitElements check;
+    if (!CometRecordFromText(text, check)) continue;
+    out << text;
     ++res.count;
   }
   out.close();
@@ -414,6 +427,39 @@ ConvertResult ConvertAstorb(const std::string& folder, AstorbRequest& req, const
 
 // ---------------------------------------------------------------- satellites
 
+namespace {
+
+// The check digit of a two-line element line: the digits of its first 68
+// columns added up, each minus sign counting 1, modulo 10.
+bool TleChecksumOk(const std::string& line) {
+  if (line.size() != 69 || line[68] < '0' || line[68] > '9') return false;
+  int sum = 0;
+  for (size_t i = 0; i < 68; ++i) {
+    if (line[i] >= '0' && line[i] <= '9') sum += line[i] - '0';
+    else if (line[i] == '-') sum += 1;
+  }
+  return sum % 10 == line[68] - '0';
+}
+
+// A fixed-width number field of an element line: blanks around one plain
+// decimal number (digits with at most one point).
+bool TleNumberField(std::string_view field, bool allowPoint = true) {
+  size_t b = 0, e = field.size();
+  while (b < e && field[b] == ' ') ++b;
+  while (e > b && field[e - 1] == ' ') --e;
+  if (b == e) return false;
+  bool point = false, digit = false;
+  for (size_t i = b; i < e; ++i) {
+    const char c = field[i];
+    if (c >= '0' && c <= '9') digit = true;
+    else if (c == '.' && allowPoint && !point) point = true;
+    else return false;
+  }
+  return digit;
+}
+
+}  // namespace
+
 std::string SatelliteName(std::string_view line) {
   std::string s(line);
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -455,7 +501,9 @@ ConvertResult ConvertSatellites(const std::string& folder) {
     // The end of the file, or an empty line, between sets ends the list.
     if (!ReadLine(in, name, 255) || name.empty()) break;
     const std::string satName = SatelliteName(name);
-    if (satName.empty()) {
+    // A name the layer would take for a comment, or with control bytes
+    // that the fixed-width line cannot carry, is a malformed first line.
+    if (satName.empty() || satName[0] == ';' || HasControlByte(satName)) {
       res.status = kMsgSatFormat1;
       break;
     }
@@ -465,7 +513,8 @@ ConvertResult ConvertSatellites(const std::string& folder) {
     }
     int yy = 0;
     double doy = 0;
-    if (l1.size() != 69 || l1[0] != '1' || std::sscanf(l1.substr(18, 14).c_str(), "%2d%lf", &yy, &doy) != 2 ||
+    if (l1.size() != 69 || l1[0] != '1' || !TleChecksumOk(l1) ||
+        !TleNumberField(l1.substr(18, 14)) || std::sscanf(l1.substr(18, 14).c_str(), "%2d%lf", &yy, &doy) != 2 ||
         yy < 0 || yy > 99 || !(doy >= 1 && doy < 367)) {
       res.status = kMsgSatFormat2;
       break;
@@ -474,7 +523,12 @@ ConvertResult ConvertSatellites(const std::string& folder) {
       res.status = kMsgSatRead3;
       break;
     }
-    if (l2.size() != 69 || l2[0] != '2') {
+    // The second line: the check digit, the same catalogue number as the
+    // first, and a number in every column that is copied.
+    if (l2.size() != 69 || l2[0] != '2' || !TleChecksumOk(l2) || l2.compare(2, 5, l1, 2, 5) != 0 ||
+        !TleNumberField(l2.substr(8, 8)) || !TleNumberField(l2.substr(17, 8)) ||
+        !TleNumberField(l2.substr(26, 7), false) || l2[26] == ' ' || !TleNumberField(l2.substr(34, 8)) ||
+        !TleNumberField(l2.substr(43, 8)) || !TleNumberField(l2.substr(52, 11))) {
       res.status = kMsgSatFormat3;
       break;
     }
@@ -482,9 +536,17 @@ ConvertResult ConvertSatellites(const std::string& folder) {
     const CalendarDate d = JdToCalendar(CalendarToJd(year - 1, 12, 31.0) + doy);
     const std::string inc = l2.substr(8, 8), node = l2.substr(17, 8), ecc = l2.substr(26, 7);
     const std::string peri = l2.substr(34, 8), anomaly = l2.substr(43, 8), motion = l2.substr(52, 11);
-    out << Format("%-24s", satName.c_str()) << Format("%4d %02d %011.8lf  ", d.year, d.month, d.day)
-        << Format("%s  %s  0.%s  %s  %s  %s\r\n", anomaly.c_str(), motion.c_str(), ecc.c_str(), peri.c_str(),
-                  node.c_str(), inc.c_str());
+    const std::string text = Format("%-24s", satName.c_str()) + Format("%4d %02d %011.8lf  ", d.year, d.month, d.day) +
+                             Format("%s  %s  0.%s  %s  %s  %s\r\n", anomaly.c_str(), motion.c_str(), ecc.c_str(),
+                                    peri.c_str(), node.c_str(), inc.c_str());
+    // What is written must be what the satellite layer reads (a mean motion
+    // of zero, for one, gives no orbit).
+    SatelliteElements check;
+    if (!ParseSatelliteLine(text, check)) {
+      res.status = kMsgSatFormat3;
+      break;
+    }
+    out << text;
     ++res.count;
   }
   out.close();

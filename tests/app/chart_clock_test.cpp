@@ -65,6 +65,26 @@ TEST(ChartClock, ClockAndSiderealTexts) {
   EXPECT_EQ(SiderealText((6.0 + 59.99 / 60.0) * kPi / 12.0), "恒星時 06:59");
 }
 
+TEST(ChartClock, ZoneTimeFromUniversalTime) {
+  struct Case { LocalDateTime utc; double zone; LocalDateTime want; } cases[] = {
+      {Local(2024, 3, 20, 12, 0, 0), 9.0, Local(2024, 3, 20, 21, 0, 0)},
+      {Local(2024, 3, 20, 20, 30, 15), 9.0, Local(2024, 3, 21, 5, 30, 15)},   // into the next day
+      {Local(2024, 3, 1, 2, 0, 0), -5.0, Local(2024, 2, 29, 21, 0, 0)},       // back into a leap day
+      {Local(2024, 12, 31, 23, 59, 59), 5.5, Local(2025, 1, 1, 5, 29, 59)},   // half-hour zone, new year
+      {Local(2024, 1, 1, 0, 0, 0), 0.0, Local(2024, 1, 1, 0, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    const LocalDateTime t = ZoneTimeFromUtc(c.utc, c.zone);
+    EXPECT_EQ(DateText({t.year, t.month, t.day, 0, 0, 0}), DateText({c.want.year, c.want.month, c.want.day, 0, 0, 0}))
+        << c.zone;
+    EXPECT_EQ(ClockText(t), ClockText(c.want)) << c.zone;
+    EXPECT_DOUBLE_EQ(JdFromLocal(t, c.zone), JdFromLocal(c.utc, 0.0)) << c.zone;
+  }
+  LocalDateTime ms = Local(2024, 3, 20, 23, 59, 59);
+  ms.millisecond = 999;
+  EXPECT_EQ(ZoneTimeFromUtc(ms, 0.25).millisecond, 999);
+}
+
 class ClockTest : public ::testing::Test {
  protected:
   TAaContext ctx;

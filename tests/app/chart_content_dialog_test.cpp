@@ -209,6 +209,30 @@ TEST(ChartContentDialog, TheListIsRefilledByLanguageAndKeepsItsChoice) {
   EXPECT_EQ(m.ConNames()[static_cast<size_t>(m.ConNameRow())].label, "オリオン");
 }
 
+TEST(ChartContentDialog, MovingTheViewActsOnce) {
+  // Accepted with "する" the view moves; shown again the dialog offers
+  // "しない", so a later OK that only changes the label language keeps the
+  // chart where it is.
+  SelObjModel m;
+  m.Show(Input(kViewEquatorial));
+  m.SetLang(2);
+  m.SetConNameRow(Row(m, "Ori"));
+  m.SetMoveOption(SelObjModel::kMove);
+  ChartContentResult r = m.Accept();
+  EXPECT_TRUE(r.moveView);
+  EXPECT_DOUBLE_EQ(r.centreRa, 85.0 * kDegToRad);
+  m.Show(Input(kViewEquatorial));
+  EXPECT_EQ(m.MoveOption(), SelObjModel::kStay);
+  EXPECT_EQ(m.ConNames()[static_cast<size_t>(m.ConNameRow())].label, "オリオン");  // the choice itself stays
+  m.SetLang(1);
+  r = m.Accept();
+  EXPECT_FALSE(r.moveView);
+  EXPECT_EQ(r.langMode, 1);
+  // Without a move the choice is kept as it was.
+  m.Show(Input(kViewEquatorial));
+  EXPECT_EQ(m.MoveOption(), SelObjModel::kStay);
+}
+
 TEST(ChartContentDialog, OkHandsBackTheConstellationsCentreWhenTheViewIsToMove) {
   SelObjModel m;
   m.Show(Input(kViewEquatorial));

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -89,9 +90,37 @@ std::pair<QRgb, long> Background(const QImage& img) {
   return {best->first, static_cast<long>(img.width()) * img.height() - best->second};
 }
 
+// A click: the left button pressed and released without moving (the pick
+// comes with the release, as a press may start a drag).
 void Press(QWidget* w, QPoint p) {
   QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton, Qt::LeftButton,
                 Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+  QMouseEvent r(QEvent::MouseButtonRelease, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton, Qt::NoButton,
+                Qt::NoModifier);
+  QApplication::sendEvent(w, &r);
+}
+
+// Pressed at one point, moved with the left button held to another in a few
+// steps, released there.
+void Drag(QWidget* w, QPoint from, QPoint to) {
+  QMouseEvent e(QEvent::MouseButtonPress, QPointF(from), w->mapToGlobal(QPointF(from)), Qt::LeftButton,
+                Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+  for (int k = 1; k <= 4; ++k) {
+    const QPoint p = from + (to - from) * k / 4;
+    QMouseEvent m(QEvent::MouseMove, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &m);
+  }
+  QMouseEvent r(QEvent::MouseButtonRelease, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::LeftButton, Qt::NoButton,
+                Qt::NoModifier);
+  QApplication::sendEvent(w, &r);
+}
+
+void Wheel(QWidget* w, QPoint p, int angleDelta) {
+  QWheelEvent e(QPointF(p), w->mapToGlobal(QPointF(p)), QPoint(), QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
   QApplication::sendEvent(w, &e);
 }
 
@@ -289,6 +318,29 @@ TEST_F(ChartFormsTest, AClickOnSiriusShowsItInTheInformationDialog) {
   EXPECT_EQ(picked->catalogueId, "BSC2491");
   EXPECT_NEAR(f->shell().ViewState().proj.alpha0, picked->ra, 1e-12);
   EXPECT_LE((StarNearCentre(Grab(*f)) - sirius).manhattanLength(), 2);
+}
+
+TEST_F(ChartFormsTest, TheWheelZoomsAndALeftDragPansWithoutAPick) {
+  auto f = Make();
+  CentreOnSirius(*f);
+  const QPoint sirius = StarNearCentre(Grab(*f));
+  // One notch forward over Sirius: the next finer field, Sirius where it was.
+  Wheel(f->ChartArea(), sirius, 120);
+  EXPECT_EQ(f->shell().ViewState().zoomIndex, 2);
+  EXPECT_EQ(f->shell().settings().HscaleIdx, 2);
+  const QPoint zoomed = DiscIn(Grab(*f), QRect(sirius - QPoint(8, 8), sirius + QPoint(8, 8)));
+  EXPECT_LE((zoomed - sirius).manhattanLength(), 3);
+  // Dragged 80 pixels left: Sirius comes along, and nothing is picked.
+  f->SetStatusPanel(3, "unchanged");
+  Drag(f->ChartArea(), sirius, sirius - QPoint(80, 0));
+  EXPECT_EQ(T(f->PanelText(3)), "unchanged");
+  EXPECT_FALSE(f->FormObjInfo()->isVisible());
+  const QImage panned = Grab(*f);
+  const QPoint now = DiscIn(panned, QRect(sirius - QPoint(92, 12), sirius - QPoint(68, -12)));
+  EXPECT_LE((now - (sirius - QPoint(80, 0))).manhattanLength(), 3);
+  // One notch back: the 30° field again.
+  Wheel(f->ChartArea(), QPoint(10, 10), -120);
+  EXPECT_EQ(f->shell().ViewState().zoomIndex, 3);
 }
 
 TEST_F(ChartFormsTest, ThePointersSkyPositionIsShownOnTheEquatorialChartOnly) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chart_clock.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
@@ -23,9 +24,15 @@ class FakeClock final : public IClock {
     std::lock_guard lock(mu_);
     now_ = t;
   }
+  // The computer's own zone (hours east): Set gives its local time.
+  double zoneHours = 9.0;
   LocalDateTime Now() const override {
     std::lock_guard lock(mu_);
     return now_;
+  }
+  LocalDateTime NowUtc() const override {
+    std::lock_guard lock(mu_);
+    return ZoneTimeFromUtc(now_, -zoneHours);
   }
   SetClockResult SetLocal(const LocalDateTime& t) override {
     sets.push_back(t);

@@ -1,6 +1,11 @@
 // The main window and the time dialogs under the offscreen platform.
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTranslator>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
@@ -9,12 +14,15 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
 #include <gtest/gtest.h>
 
+#include "app/forms/about_zib.h"
 #include "app/forms/form_set_time.h"
+#include "app/forms/qt_translation.h"
 #include "app/forms/form_time_parm.h"
 #include "app/forms/main_form.h"
 #include "fakes.h"
@@ -56,6 +64,47 @@ class FormsTest : public ::testing::Test {
   test::FakeClock clock;
   test::ScriptedMessageBox box;
 };
+
+TEST_F(FormsTest, QtsOwnDialogsSpeakJapanese) {
+  QTranslator* tr = InstallQtJapanese(App());
+  ASSERT_NE(tr, nullptr) << "qtbase_ja is missing: install qt6-translations-l10n";
+  // The save dialog (Qt's own, as under the offscreen platform) and the
+  // standard buttons of a message box.
+  QFileDialog save(nullptr, "画面保存");
+  save.setOption(QFileDialog::DontUseNativeDialog);
+  save.setAcceptMode(QFileDialog::AcceptSave);
+  save.show();
+  QApplication::processEvents();
+  auto* buttons = save.findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  std::vector<std::string> texts;
+  for (QAbstractButton* b : buttons->buttons()) texts.push_back(b->text().toStdString());
+  EXPECT_NE(std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("保存") != std::string::npos; }),
+            texts.end());
+  EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                         [](const std::string& t) { return t.find("キャンセル") != std::string::npos; }),
+            texts.end());
+  for (const std::string& t : texts) EXPECT_EQ(t.find("Save"), std::string::npos) << t;
+  save.close();
+  QMessageBox question(QMessageBox::Question, "Zib", "?", QMessageBox::Yes | QMessageBox::No);
+  EXPECT_NE(question.button(QMessageBox::Yes)->text().toStdString().find("はい"), std::string::npos)
+      << question.button(QMessageBox::Yes)->text().toStdString();
+  EXPECT_NE(question.button(QMessageBox::No)->text().toStdString().find("いいえ"), std::string::npos)
+      << question.button(QMessageBox::No)->text().toStdString();
+  QCoreApplication::removeTranslator(tr);
+  delete tr;
+}
+
+TEST_F(FormsTest, AboutBoxCreditsTheDataSources) {
+  TAboutZib about;
+  auto* credit = about.findChild<QLabel*>("LabelDataAttribution");
+  ASSERT_NE(credit, nullptr);
+  const std::string text = credit->text().toStdString();
+  for (const char* part : {"\"NonStell.dat\"", "\"ConLine.dat\"", "CC BY-SA 4.0", "OpenNGC", "Mattia Verga",
+                           "Stellarium", "creativecommons.org/licenses/by-sa/4.0"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+}
 
 TEST_F(FormsTest, WindowShowsCaptionMenusToolBarsAndPanels) {
   auto f = Make();

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <functional>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "app/forms/form_parm.h"
@@ -41,13 +42,26 @@ std::string T(const QString& s) { return s.toStdString(); }
 
 // Runs `whileOpen` inside the dialog's own event loop once the menu item has
 // opened it. A dialog still open afterwards is closed without its checks, so
-// that a failed expectation cannot leave the test waiting.
+// that a failed expectation cannot leave the test waiting. A callback that
+// never ran (the dialog did not open) fails the test at its end.
+int& PendingWhileOpen() {
+  static int pending = 0;
+  return pending;
+}
+
 void WhileOpen(QDialog* d, std::function<void()> whileOpen) {
+  ++PendingWhileOpen();
   QTimer::singleShot(0, d, [d, whileOpen] {
+    --PendingWhileOpen();
     EXPECT_TRUE(d->isVisible());
     whileOpen();
     if (d->isVisible()) d->done(QDialog::Rejected);
   });
+}
+
+void ExpectEveryWhileOpenRan() {
+  EXPECT_EQ(PendingWhileOpen(), 0) << "a dialog's checks never ran: the dialog did not open";
+  PendingWhileOpen() = 0;
 }
 
 size_t OptionIndex(std::string_view caption) {
@@ -72,11 +86,31 @@ class SettingsFormsTest : public ::testing::Test {
     QApplication::processEvents();
     return f;
   }
+  void TearDown() override { ExpectEveryWhileOpenRan(); }
   test::TempDir dir;
   test::MemoryStore store;
   test::FakeClock clock;
   test::ScriptedMessageBox box;
 };
+
+TEST_F(SettingsFormsTest, ChecksOfADialogThatNeverOpenedFail) {
+  auto f = Make();
+  TFormParm* d = f->FormParm();
+  ASSERT_NE(d, nullptr);
+  bool ran = false;
+  {
+    // A dialog nobody opens: its checks cannot run.
+    QDialog never;
+    WhileOpen(&never, [&] { ran = true; });
+    EXPECT_NONFATAL_FAILURE(ExpectEveryWhileOpenRan(), "the dialog did not open");
+  }
+  EXPECT_FALSE(ran);
+  // Opened, the same checks run and nothing is left pending.
+  WhileOpen(d, [&] { ran = true; });
+  f->Action(Cmd::MenuSet)->trigger();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(PendingWhileOpen(), 0);
+}
 
 TEST_F(SettingsFormsTest, EnvironmentDialogShowsTheSettingsAndOkAppliesThem) {
   Settings stored;
@@ -355,6 +389,9 @@ TEST_F(SettingsFormsTest, ChartContentDialogShowsTheSettingsAndOkAppliesThem) {
     EXPECT_TRUE(d->method->button(kViewEquatorial)->isChecked());
     EXPECT_EQ(T(d->ComboBoxConName->currentText()), "Ori");
     EXPECT_TRUE(d->CheckBoxOption[ngc]->isChecked());
+    // moving the view acted once: the choice is back at "しない"
+    EXPECT_TRUE(d->moveOpt->button(SelObjModel::kStay)->isChecked());
+    EXPECT_FALSE(d->moveOpt->button(SelObjModel::kMove)->isChecked());
   });
   f->Action(Cmd::MenuCon)->trigger();
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <csignal>
@@ -416,6 +420,139 @@ TEST(DeriveFromSettings, FieldShiftStepsComeFromTheCcdField) {
   EXPECT_DOUBLE_EQ(d.shiftStepNS, 18.0 / 60.0 * std::numbers::pi / 180.0);
   EXPECT_EQ(d.slowDownRA, 10);
   EXPECT_EQ(d.slowDownDC, 10);
+}
+
+
+TEST(SaveSettings, TextsWithLineEndsAndControlCharactersReadBackAndANulIsRefused) {
+  test::TempDir dir;
+  const auto file = dir.path() / "Zib.reg";
+  FileSettingsStore store(file);
+  struct Case {
+    std::string text;
+    bool saved;
+  } cases[] = {
+      {"/data/星表\nhip", true},      {"/data/cr\r", true},          {"\r\n", true},
+      {"tab\there\x1f\x7f", true},    {"/a\"b\\c\n", true},           {"C:\\ソ表\\\n", true},
+      {std::string("nul\0x", 5), false},
+  };
+  for (const Case& c : cases) {
+    Settings s = Distinct();
+    s.HipCat = c.text;
+    s.GscCat = c.text + "2";
+    if (!c.saved) {
+      EXPECT_EQ(SaveSettings(store, s), "'HipCat' の設定に失敗しました");
+      continue;
+    }
+    ASSERT_EQ(SaveSettings(store, s), std::nullopt) << c.text;
+    Settings back;
+    const LoadSettingsResult r = LoadSettings(store, back);
+    EXPECT_TRUE(r.complete) << c.text;
+    EXPECT_TRUE(r.errors.empty()) << c.text;
+    EXPECT_EQ(FirstDifference(s, back), "") << c.text;
+  }
+}
+
+TEST(SaveSettings, AnotherProgramsBytesThatAreNotShiftJisNeverBlockASaveAndStayAsTheyWere) {
+  test::TempDir dir;
+  const auto file = dir.path() / "Zib.reg";
+  FileSettingsStore store(file);
+  ASSERT_EQ(SaveSettings(store, Settings{}), std::nullopt);
+  // Values another program added: a stray lead byte before the closing quote,
+  // bytes that are no Shift-JIS at all (in a text, a name and a hex(1) text),
+  // and a double-byte character whose second byte is a backslash.
+  const std::string foreign[] = {
+      "\"Other1\"=\"abc\x81\"\r\n",
+      "\"Other2\"=\"\xff\xfe\\\\x\"\r\n",
+      "\"Na\xffme\"=dword:00000007\r\n",
+      "\"Other3\"=hex(1):61,81,20,00\r\n",
+      "\"Other4\"=\"\x83\x5c\xff\"\r\n",
+  };
+  std::string added;
+  for (const std::string& line : foreign) added += line;
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << added;
+  }
+  Settings loaded;
+  ASSERT_TRUE(LoadSettings(store, loaded).complete);
+
+  Settings changed = Distinct();
+  ASSERT_EQ(SaveSettings(store, changed), std::nullopt);
+  Settings back;
+  ASSERT_TRUE(LoadSettings(store, back).complete);
+  EXPECT_EQ(FirstDifference(changed, back), "");
+  const std::string text = test::ReadFile(file);
+  for (const std::string& line : foreign) {
+    if (line.find("hex(1)") != std::string::npos) continue;  // written back as a quoted text, below
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+  EXPECT_NE(text.find("\"Other3\"=\"a\x81 \"\r\n"), std::string::npos);
+
+  // Saved again, the file is the same: nothing drifts.
+  ASSERT_EQ(SaveSettings(store, changed), std::nullopt);
+  EXPECT_EQ(test::ReadFile(file), text);
+}
+
+TEST(LoadSettings, AnOwnTextThatIsNotShiftJisStopsTheLoadAndTheNextSaveReplacesIt) {
+  test::TempDir dir;
+  const auto file = dir.path() / "Zib.reg";
+  FileSettingsStore store(file);
+  ASSERT_EQ(SaveSettings(store, Settings{}), std::nullopt);
+  std::string text = test::ReadFile(file);
+  const std::string own = "\"HipCat\"=\"\"";
+  ASSERT_NE(text.find(own), std::string::npos);
+  text.replace(text.find(own), own.size(), "\"HipCat\"=\"/\xff\"");
+  test::WriteFile(file, text);
+  Settings s;
+  const LoadSettingsResult r = LoadSettings(store, s);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0], "'HipCat' のデータ型が不正です");
+  ASSERT_EQ(SaveSettings(store, Distinct()), std::nullopt);
+  Settings back;
+  ASSERT_TRUE(LoadSettings(store, back).complete);
+  EXPECT_EQ(FirstDifference(Distinct(), back), "");
+}
+
+TEST(SaveSettings, AFileSizeLimitFailsTheSaveWithoutEndingTheProgram) {
+  test::TempDir dir;
+  const auto file = dir.path() / "Zib.reg";
+  FileSettingsStore store(file);
+  ASSERT_EQ(SaveSettings(store, Settings{}), std::nullopt);
+  const std::string before = test::ReadFile(file);
+  // The save runs in a child with the signal at its default action, as in a
+  // program that never touched it.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit small{};
+    getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    Settings s = Distinct();
+    const auto err = SaveSettings(store, s);
+    _exit(err && *err == "'" + file.string() + "' の設定に失敗しました" ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(test::ReadFile(file), before);
+}
+
+TEST(SaveSettings, RemovesTemporaryFilesAnEarlierSaveLeftBehind) {
+  test::TempDir dir;
+  const auto file = dir.path() / "Zib.reg";
+  for (const char* name : {"Zib.reg.tmp-a1B2c3", "Zib.reg.tmp-XXXXXX", "Zib.reg.tmp-longer1", "Zib.reg.tmp-",
+                           "Other.reg.tmp-a1B2c3", "Zib.reg.damaged"})
+    test::WriteFile(dir.path() / name, "x");
+  FileSettingsStore store(file);
+  ASSERT_EQ(SaveSettings(store, Settings{}), std::nullopt);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Other.reg.tmp-a1B2c3", "Zib.reg", "Zib.reg.damaged",
+                                            "Zib.reg.tmp-", "Zib.reg.tmp-longer1"}));
 }
 
 }  // namespace

@@ -58,6 +58,39 @@ TEST_F(ShellTest, StartUpLoadsTheStoreIntoTheSiteAndSetsTheChartTimeToNow) {
   EXPECT_EQ(store.writes, 1);  // only the save above: start-up writes nothing
 }
 
+TEST_F(ShellTest, NowIsUniversalTimeShownInTheSitesZone) {
+  // The computer keeps UTC; the site is at +9 h. At 12:00 UTC the site's
+  // clock shows 21:00 and the chart's instant is 12:00 UT, whatever zone the
+  // computer's own clock is in.
+  struct Case { double computerZone; LocalDateTime computerLocal; } cases[] = {
+      {0.0, At(2024, 3, 20, 12, 0, 0)},
+      {-5.0, At(2024, 3, 20, 7, 0, 0)},
+      {9.0, At(2024, 3, 20, 21, 0, 0)},  // zones agree: as before
+  };
+  for (const auto& c : cases) {
+    clock.zoneHours = c.computerZone;
+    clock.Set(c.computerLocal);
+    shell = std::make_unique<Shell>(store, clock, dir.path());
+    errors = shell->Create();
+    EXPECT_DOUBLE_EQ(shell->context().JdUT, CalendarToJd(2024, 3, 20.5)) << c.computerZone;
+    EXPECT_EQ(shell->ChartTimeText(), "表示 2024/03/20 21:00:00") << c.computerZone;
+    // the cycle's clock panel, and real time
+    LocalDateTime later = c.computerLocal;
+    later.minute = 5, later.second = 6;
+    clock.Set(later);
+    shell->Tick(sink);
+    EXPECT_EQ(sink.panels[2], "現在 21:05:06") << c.computerZone;
+    shell->SetRealTime(true);
+    EXPECT_DOUBLE_EQ(shell->context().JdUT, CalendarToJd(2024, 3, 20.5) + (5 * 60 + 6) / 86400.0);
+    shell->Tick(sink);
+    EXPECT_EQ(sink.panels[1], "現在 2024/03/20 21:05:06") << c.computerZone;
+    EXPECT_DOUBLE_EQ(shell->context().JdUT, CalendarToJd(2024, 3, 20.5) + (5 * 60 + 6) / 86400.0);
+    shell->SetRealTime(false);
+    shell->ResetTime();
+    EXPECT_DOUBLE_EQ(shell->context().JdUT, CalendarToJd(2024, 3, 20.5) + (5 * 60 + 6) / 86400.0);
+  }
+}
+
 TEST_F(ShellTest, AFailedLoadIsReportedAndStartUpGoesOn) {
   Settings stored;
   stored.TimeZone = 1.0;
@@ -68,10 +101,11 @@ TEST_F(ShellTest, AFailedLoadIsReportedAndStartUpGoesOn) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "'IsFstar' の取得に失敗しました");
   EXPECT_TRUE(shell->settings().IsHorizLine);
-  // the zone that was loaded is the one the chart time uses
+  // the zone that was loaded is the one the chart time is shown in: the
+  // computer's 21:00 at +9 h is 12:00 UT, 13:00 at the site's +1 h
   EXPECT_EQ(shell->context().TimeZone, 1.0);
-  EXPECT_EQ(shell->ChartTimeText(), "表示 2024/03/20 21:00:00");
-  EXPECT_DOUBLE_EQ(shell->context().JdUT, CalendarToJd(2024, 3, 20) + 20.0 / 24.0);
+  EXPECT_EQ(shell->ChartTimeText(), "表示 2024/03/20 13:00:00");
+  EXPECT_DOUBLE_EQ(shell->context().JdUT, CalendarToJd(2024, 3, 20) + 12.0 / 24.0);
 }
 
 TEST_F(ShellTest, TheCycleShowsTheClockWhileStepped) {

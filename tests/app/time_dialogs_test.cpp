@@ -61,12 +61,14 @@ TEST(TimeParmModel, DynamicalTimeAddsDeltaTAndSwitchingBackTakesItOff) {
   in.clock.timeSystem = kDynamicalTime;
   m.Show(in);
   EXPECT_EQ(m.TimeText(), "12:01:09");
-  // "現時刻(&N)" in dynamical time is the clock plus ΔT.
+  // "現時刻(&N)" in dynamical time is the clock plus ΔT; the clock is read
+  // in UTC and shown in the site's zone (+9 h here), past midnight into the
+  // next date.
   LocalDateTime now;
   now.year = 2024, now.month = 5, now.day = 1, now.hour = 22;
   m.SetNow(now);
-  EXPECT_EQ(m.DateText(), "2024/05/01");
-  EXPECT_EQ(m.TimeText(), "22:01:09");
+  EXPECT_EQ(m.DateText(), "2024/05/02");
+  EXPECT_EQ(m.TimeText(), "07:01:09");
 }
 
 TEST(TimeParmModel, OkChecksTheTextsInOrder) {

@@ -45,17 +45,61 @@ TEST(ApparentStar, MeeusThetaPersei) {
   EXPECT_NEAR(ctx.TargetJ2000.dec, Dms(49, 13, 42.48 - 0.0895 * years), 0.01 * kArcsec);
 }
 
+// Horizontal place by the textbook formulas (Meeus 13.5 and 13.6, azimuth
+// turned to count from north through east).
+EquPos TextbookHorizontal(double ra, double dec, double lst, double latDeg) {
+  const double H = lst - ra, phi = latDeg * kDegToRad;
+  const double fromSouth = std::atan2(std::sin(H), std::cos(H) * std::sin(phi) - std::tan(dec) * std::cos(phi));
+  const double A = std::fmod(fromSouth + kPi + 2 * kTwoPi, kTwoPi);
+  const double h = std::asin(std::sin(phi) * std::sin(dec) + std::cos(phi) * std::cos(dec) * std::cos(H));
+  return {A, h, 0};
+}
+
 TEST(ApparentStar, SimpleJ2000ChartNeedsOnlySpaceMotionAndParallax) {
+  // A nearby fast star (α Cen-like: μα cos δ = −3.6″/yr, μδ = +0.7″/yr,
+  // π = 0.7687″) on 2026 June 1. Independent value: the star's unit vector
+  // at J2000 moved along its tangential velocity for the elapsed years (no
+  // radial velocity), at a distance of 1/π AU, seen from the Earth, whose
+  // place comes from the low-precision solar coordinates of Meeus ch. 25
+  // (good to 0.01°, which changes the 0.77″ parallax by under 0.001″).
   TAaContext ctx;
-  ctx.SetTime(false, CalendarToJd(2026, 6, 1.0));
+  const double jd = CalendarToJd(2026, 6, 1.0);
+  ctx.SetTime(false, jd);
+  const double ra0 = 1.0, dec0 = 0.5;
+  const double muA = -3.6 * kArcsec, muD = 0.7 * kArcsec;  // per year
+  const double par = 0.7687 * kArcsec;
   StarPlace star;
-  star.ra = 1.0;
-  star.dec = 0.5;
-  star.parallax = 0.7687 * kArcsec;  // α Cen-like: the annual parallax shows
+  star.ra = ra0;
+  star.dec = dec0;
+  star.pmRa = muA / std::cos(dec0) * 100;  // rate of α itself, per century
+  star.pmDec = muD * 100;
+  star.parallax = par;
   EquPos out;
   ApparentStar(ctx, &star, out, false, 0, 0, kOutputEquatorial);
-  EXPECT_GT(std::hypot(AngleDiff(out.ra, 1.0) * std::cos(0.5), out.dec - 0.5), 0.05 * kArcsec);
-  EXPECT_LT(std::hypot(AngleDiff(out.ra, 1.0) * std::cos(0.5), out.dec - 0.5), 0.77 * kArcsec);
+
+  const double years = (ctx.JdTT - kJ2000) / 365.25;
+  const Vec3 u = PolarToVector(ra0, dec0);
+  const Vec3 ea = {-std::sin(ra0), std::cos(ra0), 0};
+  const Vec3 ed = {-std::sin(dec0) * std::cos(ra0), -std::sin(dec0) * std::sin(ra0), std::cos(dec0)};
+  const double dist = 1.0 / par;  // AU
+  Vec3 p;
+  for (int i = 0; i < 3; ++i) p[i] = dist * (u[i] + years * (muA * ea[i] + muD * ed[i]));
+  // The Sun seen from the Earth, J2000 equatorial.
+  const double T = (jd - kJ2000) / 36525;
+  const double M = (357.52911 + 35999.05029 * T) * kDegToRad;
+  const double C = (1.914602 - 0.004817 * T) * std::sin(M) + 0.019993 * std::sin(2 * M) + 0.000289 * std::sin(3 * M);
+  const double lambda = (280.46646 + 36000.76983 * T + C - 0.01397 * (T * 100)) * kDegToRad;
+  const double e = 0.016708634, R = 1.000001018 * (1 - e * e) / (1 + e * std::cos(M + C * kDegToRad));
+  const double eps = 23.4392911 * kDegToRad;
+  const Vec3 sun = {R * std::cos(lambda), R * std::sin(lambda) * std::cos(eps), R * std::sin(lambda) * std::sin(eps)};
+  for (int i = 0; i < 3; ++i) p[i] += sun[i];  // star − Earth = star − (−Sun)
+  const EquPos want = VectorToPolar(p);
+  EXPECT_NEAR(AngleDiff(out.ra, want.ra) * std::cos(want.dec), 0, 0.01 * kArcsec);
+  EXPECT_NEAR(out.dec, want.dec, 0.01 * kArcsec);
+  // Proper motion alone would be off by the parallax, here about 0.16″.
+  EquPos noParallax = VectorToPolar({p[0] - sun[0], p[1] - sun[1], p[2] - sun[2]});
+  EXPECT_GT(std::hypot(AngleDiff(out.ra, noParallax.ra) * std::cos(want.dec), out.dec - noParallax.dec),
+            0.1 * kArcsec);
   // Without a record the input place comes back unchanged.
   EquPos plain{1.0, 0.5, 0};
   ApparentStar(ctx, nullptr, plain, false, 0, 0, kOutputEquatorial);
@@ -64,26 +108,53 @@ TEST(ApparentStar, SimpleJ2000ChartNeedsOnlySpaceMotionAndParallax) {
 }
 
 TEST(ApparentStar, HorizontalPlaceAndItsInverse) {
+  // Stars around the sky of the default site (135° E, 35° N) on 2026 Dec 12,
+  // 12h UT, given by hour angle and declination of their apparent place. The
+  // horizontal place is the textbook one from the apparent place and the
+  // local sidereal time, lifted by the refraction R = 0.00452 P /
+  // ((273 + T) tan h) degrees (above 15°); the topocentric place is the
+  // refracted horizontal place turned back to the equator.
+  struct Case { double haDeg, decDeg; } cases[] = {
+      {0, 0}, {0, 60}, {-60, 10}, {45, -20}, {-100, 50}, {150, 80}, {30, 30},
+  };
   TAaContext ctx;
   ctx.SetTime(false, CalendarToJd(2026, 12, 12.5));
-  // A star on the meridian culminates due south at 90° − φ + δ.
-  EquPos pos{ctx.LocalSidereal, 0.0, 0};
-  // Find the J2000 place whose apparent place is on the meridian: use the
-  // apparent place itself with precMode 0 so that only precession runs.
-  EquPos h{};
-  ApparentStar(ctx, nullptr, pos, true, 0, 1, kOutputHorizontal);
-  h = ctx.TargetHorizontal;
-  const double H = AngleDiff(ctx.LocalSidereal, ctx.TargetApparent.ra);
-  const double alt = std::asin(std::sin(ctx.TargetApparent.dec) * std::sin(ctx.gLat * kDegToRad) +
-                               std::cos(ctx.TargetApparent.dec) * std::cos(H) * std::cos(ctx.gLat * kDegToRad));
-  EXPECT_NEAR(h.dec, alt + ctx.Refraction(alt * kRadToDeg) * kDegToRad, 1 * kArcsec);
-  EXPECT_NEAR(pos.ra, h.ra, 1e-15);  // horizontal output mode returns (A, h)
-  // Azimuth 0 is north, 90° east: a star rising in the east has azimuth < 180°.
-  EquPos east{ctx.LocalSidereal + kPi / 2, 0.0, 0};
+  for (const auto& c : cases) {
+    // With precMode 0 only precession runs: start from the apparent place
+    // wanted and take the J2000 place back by the inverse precession.
+    Vec3 v = PolarToVector(ctx.LocalSidereal - c.haDeg * kDegToRad, c.decDeg * kDegToRad);
+    ctx.Precess(v, +1, ctx.JdTT);
+    const EquPos j2000 = VectorToPolar(v);
+    EquPos pos{j2000.ra, j2000.dec, 0};
+    ApparentStar(ctx, nullptr, pos, true, 0, 1, kOutputHorizontal);
+    EXPECT_NEAR(AngleDiff(ctx.TargetApparent.ra, ctx.LocalSidereal - c.haDeg * kDegToRad), 0, 1e-9) << c.haDeg;
+    EXPECT_NEAR(ctx.TargetApparent.dec, c.decDeg * kDegToRad, 1e-9) << c.haDeg;
+    const EquPos geo = TextbookHorizontal(ctx.TargetApparent.ra, ctx.TargetApparent.dec, ctx.LocalSidereal, ctx.gLat);
+    double h = geo.dec;
+    if (h * kRadToDeg > 15) {
+      h += 0.00452 * ctx.AtPress / ((273 + ctx.AtTemp) * std::tan(h)) * kDegToRad;
+    }
+    const EquPos& got = ctx.TargetHorizontal;
+    EXPECT_NEAR(AngleDiff(got.ra, geo.ra) * std::cos(h), 0, 0.01 * kArcsec) << c.haDeg << " " << c.decDeg;
+    if (geo.dec * kRadToDeg > 15) {
+      EXPECT_NEAR(got.dec, h, 0.01 * kArcsec) << c.haDeg << " " << c.decDeg;
+    }
+    EXPECT_NEAR(pos.ra, got.ra, 1e-15);  // horizontal output mode returns (A, h)
+    EXPECT_NEAR(pos.dec, got.dec, 1e-15);
+    // The inverse: the topocentric place, seen again at that sidereal time,
+    // stands at the same azimuth and the refracted altitude.
+    const EquPos back = TextbookHorizontal(ctx.TargetTopo.ra, ctx.TargetTopo.dec, ctx.LocalSidereal, ctx.gLat);
+    EXPECT_NEAR(AngleDiff(back.ra, got.ra) * std::cos(got.dec), 0, 1e-9) << c.haDeg << " " << c.decDeg;
+    EXPECT_NEAR(back.dec, got.dec, 1e-9) << c.haDeg << " " << c.decDeg;
+  }
+  // Named directions: due south on the meridian, due east on the equator.
+  EquPos east{};
+  Vec3 v = PolarToVector(ctx.LocalSidereal + kPi / 2, 0.0);
+  ctx.Precess(v, +1, ctx.JdTT);
+  const EquPos e2000 = VectorToPolar(v);
+  east = {e2000.ra, e2000.dec, 0};
   ApparentStar(ctx, nullptr, east, false, 0, 1, kOutputHorizontal);
-  EXPECT_NEAR(east.ra * kRadToDeg, 90.0, 1.0);
-  // The topocentric place is the apparent place lifted by refraction.
-  EXPECT_GT(ctx.TargetTopo.dec, ctx.TargetApparent.dec - 1e-9);
+  EXPECT_NEAR(east.ra * kRadToDeg, 90.0, 1e-6);
 }
 
 TEST(Sun, MeeusExample25b) {
@@ -135,24 +206,87 @@ TEST(Moon, MeeusExample47a) {
   EXPECT_GT(ctx.MoonMotion, 13.2);
 }
 
-TEST(Moon, AgeAtNewAndFullMoon) {
-  struct Case { int y, m; double d; double age; } cases[] = {
-      {2000, 1, 6 + (18 + 14 / 60.0) / 24, 0.0},     // new moon 2000-01-06 18:14 UT
-      {2000, 1, 21 + (4 + 40 / 60.0) / 24, 14.765},  // full moon 2000-01-21 04:40 UT
-      {2024, 4, 8 + (18 + 21 / 60.0) / 24, 0.0},     // new moon (total solar eclipse) 2024-04-08 18:21 UT
-      {2026, 3, 3 + (11 + 38 / 60.0) / 24, 14.765},  // full moon (total lunar eclipse) 2026-03-03 11:38 UT
-  };
-  for (const auto& c : cases) {
+TEST(Moon, TopocentricJ2000PlaceAgreesWithAnIndependentReference) {
+  // 2009 Jul 22 2h UT (the day of the total solar eclipse), site 139.7° E,
+  // 35.7° N, 40 m: the topocentric astrometric place of the Moon from an
+  // independent high-precision computation is α = 2.1168287157 rad,
+  // δ = 0.3524951784 rad. Taking the parallax with the site's vector of date
+  // against the Moon's J2000 vector, or keeping the annual aberration the
+  // lunar theory's geocentric place carries, puts it 8″ to 27″ off; the
+  // truncated lunar theory itself is good to a few arcseconds.
+  for (bool keepTarget : {false, true}) {
     TAaContext ctx;
-    ctx.SetTime(false, CalendarToJd(c.y, c.m, c.d));
+    ctx.tLong = 139.7;
+    ctx.gLat = 35.7;
+    ctx.Hobs = 40;
+    ctx.InitSite();
+    ctx.SetTime(false, CalendarToJd(2009, 7, 22 + 2 / 24.0));
     EquPos out;
-    ApparentMoon(ctx, out, kOutputHorizontal, false, 1, 1);
-    double diff = ctx.MoonAge - c.age;
-    if (diff > kSynodicMonth / 2) diff -= kSynodicMonth;
-    EXPECT_NEAR(diff, 0.0, 0.1) << c.y << "-" << c.m;
-    EXPECT_GE(ctx.MoonAge, 0.0);
-    EXPECT_LT(ctx.MoonAge, kSynodicMonth);
+    ApparentMoon(ctx, out, kOutputEquatorial, keepTarget, 1, 0);
+    const EquPos j2000 = keepTarget ? ctx.TargetJ2000 : out;
+    EXPECT_NEAR(AngleDiff(j2000.ra, 2.1168287157) * std::cos(j2000.dec), 0, 2.5 * kArcsec) << keepTarget;
+    EXPECT_NEAR(j2000.dec, 0.3524951784, 2.5 * kArcsec) << keepTarget;
   }
+}
+
+// Published new moons: Meeus, Astronomical Algorithms (2nd ed.), example
+// 49.a (1977 Feb 18, 3h37m42s TD), and Espenak's "Six Millennium Catalog of
+// Phases of the Moon" (NASA), to the minute in UT. The age is the time since
+// the preceding one, so a few hours after it the age is those hours, twenty
+// days later twenty days, and a few hours before it the previous lunation is
+// nearly over.
+TEST(Moon, AgeCountsFromPublishedNewMoons) {
+  struct Case { int y, m; double d; bool tt; } cases[] = {
+      {1977, 2, 18 + (3 + 37 / 60.0 + 42 / 3600.0) / 24, true},
+      {2000, 1, 6 + (18 + 14 / 60.0) / 24, false},
+      {2009, 7, 22 + (2 + 35 / 60.0) / 24, false},   // total solar eclipse
+      {2017, 8, 21 + (18 + 30 / 60.0) / 24, false},  // total solar eclipse
+      {2020, 12, 14 + (16 + 17 / 60.0) / 24, false}, // total solar eclipse
+      {2024, 4, 8 + (18 + 21 / 60.0) / 24, false},   // total solar eclipse
+  };
+  constexpr double kMinute = 1.0 / 1440;
+  for (const auto& c : cases) {
+    const double jdNew = CalendarToJd(c.y, c.m, c.d);
+    for (double after : {0.25, 3.0, 20.0, 29.2}) {
+      TAaContext ctx;
+      ctx.SetTime(c.tt, jdNew + after);
+      EquPos out;
+      ApparentMoon(ctx, out, kOutputHorizontal, false, 1, 1);
+      EXPECT_NEAR(ctx.MoonAge, after, 2 * kMinute) << c.y << "-" << c.m << " +" << after;
+      EXPECT_NEAR(MoonAgeDays(ctx), after, 2 * kMinute) << c.y << "-" << c.m << " +" << after;
+    }
+    TAaContext ctx;
+    ctx.SetTime(c.tt, jdNew - 0.25);
+    const double before = MoonAgeDays(ctx);
+    EXPECT_GT(before, 29.0) << c.y << "-" << c.m;
+    EXPECT_LT(before, 30.0) << c.y << "-" << c.m;
+  }
+}
+
+TEST(Moon, AgeGrowsWithTheClockThroughAMonth) {
+  // Hour by hour through 2026 April: the age grows by exactly the hour every
+  // time, except once, at the new moon of April 17, where it starts again
+  // from zero after a whole lunation.
+  TAaContext ctx;
+  const double jd0 = CalendarToJd(2026, 4, 1.0);
+  ctx.SetTime(false, jd0);
+  double prev = MoonAgeDays(ctx);
+  int restarts = 0;
+  for (int h = 1; h <= 30 * 24; ++h) {
+    ctx.SetTime(false, jd0 + h / 24.0);
+    const double age = MoonAgeDays(ctx);
+    if (age < prev) {
+      ++restarts;
+      EXPECT_GT(prev, 29.2) << h;
+      EXPECT_LT(age, 1.0 / 24) << h;
+      EXPECT_EQ(JdToCalendar(ctx.JdUT).month, 4);
+      EXPECT_EQ(static_cast<int>(JdToCalendar(ctx.JdUT).day), 17) << h;
+    } else {
+      EXPECT_NEAR(age - prev, 1.0 / 24, 1e-6) << h;
+    }
+    prev = age;
+  }
+  EXPECT_EQ(restarts, 1);
 }
 
 TEST(RiseTransitSet, MeeusVenusAtBoston) {
@@ -344,7 +478,7 @@ TEST(Moon, AbsurdInstantsGiveAnAgeNotACrash) {
     EquPos out;
     ApparentMoon(ctx, out, kOutputHorizontal, true, 1, 1);
     EXPECT_GE(ctx.MoonAge, 0.0) << jd;
-    EXPECT_LT(ctx.MoonAge, kSynodicMonth) << jd;
+    EXPECT_LT(ctx.MoonAge, 30.0) << jd;
   }
 }
 

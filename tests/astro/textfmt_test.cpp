@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "astro/calendar.h"
 #include "test_util.h"
 
@@ -95,6 +98,33 @@ TEST(TextParse, DatesClocksAndSites) {
   EXPECT_FALSE(ParseReal("abc", keep));
   EXPECT_FALSE(ParseReal("nan", keep));
   EXPECT_EQ(keep, 7);
+}
+
+
+TEST(TextParse, DateYearsStayWithinTheJulianDayCountAndFourDigits) {
+  struct Case {
+    const char* text;
+    bool ok;
+    double jd;
+  } cases[] = {
+      {"-4712/1/1", true, -0.5},        // the start of the Julian day count (Julian calendar)
+      {"9999/12/31", true, 5373483.5},  // the last four-digit year
+      {"2000/1/1", true, 2451544.5},
+      {"-4713/12/31", false, 0},
+      {"10000/1/1", false, 0},
+      {"2147483647/1/1", false, 0},
+      {"-2147483647/1/1", false, 0},
+      {"99999999999/1/1", false, 0},
+  };
+  for (const Case& c : cases) {
+    double jd = 7;
+    EXPECT_EQ(ParseDate(c.text, jd), c.ok) << c.text;
+    EXPECT_EQ(jd, c.ok ? c.jd : 7.0) << c.text;
+  }
+  // The conversion itself stays defined at the ends of int.
+  EXPECT_TRUE(std::isfinite(CalendarToJd(std::numeric_limits<int>::max(), 1, 1.0)));
+  EXPECT_TRUE(std::isfinite(CalendarToJd(std::numeric_limits<int>::min(), 1, 1.0)));
+  EXPECT_LT(CalendarToJd(std::numeric_limits<int>::min(), 1, 1.0), 0.0);
 }
 
 }  // namespace

@@ -350,7 +350,8 @@ TEST_F(ChartTest, StatusTextAndMenuStatesByView) {
   rt.synchronised = true;
   Horizon(4);
   ChartPaintResult r = Paint();
-  EXPECT_EQ(r.panel0, "地平図(南) 月齢(16.4)");
+  // 2025 Jan 15 12h UT, 15.56 days after the new moon of 2024 Dec 30 22:27 UT.
+  EXPECT_EQ(r.panel0, "地平図(南) 月齢(15.6)");
   EXPECT_TRUE(r.setPanel0 && r.enableSyncCommands);
   EXPECT_FALSE(r.plotAstorbEnabled || r.deliverEnabled);
   EXPECT_EQ(canvas.Ops().front().kind, DrawOp::kFill);
@@ -567,6 +568,42 @@ TEST_F(ChartTest, GridDashesStayInsideTheChart) {
   EXPECT_FALSE(Ops(DrawOp::kEllipse, opt.GridCol).empty());
   EXPECT_TRUE(HasText(" 6h"));
   EXPECT_TRUE(HasText("18h"));
+}
+
+TEST_F(ChartTest, GridLabelsNeverOverprintEachOther) {
+  // Across centres and fields of the equatorial chart, no two grid labels
+  // share pixels (a label taken as 7 pixels a character by 12, the window's
+  // font); where the right-ascension and declination labels meet at the
+  // chart's edge the declination label gives way.
+  OpenOwn();
+  opt.IsPlanet = false;
+  opt.IsScale = true;
+  struct Box { int x1, y1, x2, y2; std::string text; };
+  int labels = 0;
+  for (int zoom : {3, 4, 5}) {
+    for (int ra = 0; ra < 360; ra += 15) {
+      for (int dec : {-60, -30, 0, 30, 60}) {
+        Equatorial(ra, dec, zoom);
+        Paint();
+        std::vector<Box> boxes;
+        for (const DrawOp& op : Ops(DrawOp::kText, opt.ScalCol)) {
+          const int w = 7 * static_cast<int>(op.text.size());
+          boxes.push_back({op.x1, op.y1, op.x1 + w, op.y1 + 12, op.text});
+        }
+        labels += static_cast<int>(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+          for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box& a = boxes[i];
+            const Box& b = boxes[j];
+            const bool overlap = a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+            EXPECT_FALSE(overlap) << zoom << " " << ra << " " << dec << ": \"" << a.text << "\" at " << a.x1 << ","
+                                  << a.y1 << " and \"" << b.text << "\" at " << b.x1 << "," << b.y1;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(labels, 0);
 }
 
 // ---------------------------------------------- the quick cull is safe

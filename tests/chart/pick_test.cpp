@@ -352,13 +352,14 @@ TEST_F(PickTest, SunShowsItsCoordinatesRiseTransitAndSet) {
   EXPECT_EQ(t.set, "17:11");
   EXPECT_EQ(model.epochItem, 1);
   EXPECT_EQ(model.moveCenterCaption, "画面中央(&C)");
-  // J2000 coordinates when the chart is in J2000.
+  // J2000 coordinates when the chart is in J2000: the astrometric place, the
+  // annual aberration (20.5″ against the Sun's motion, 1.3 s of α) taken off.
   opt.EpochMode = false;
   SunPlace(ChartScene(ctx, view, opt), sun);
   Equatorial(sun.frame.ra * kRadToDeg, sun.frame.dec * kRadToDeg, 3);
   PickSearch j = Search({view.proj.centerX, view.proj.centerY});
   Run(j, {ObjInfoResult::kClosed});
-  EXPECT_EQ(model.texts.ra, "19:48.77");
+  EXPECT_EQ(model.texts.ra, "19:48.79");
   EXPECT_EQ(model.epochItem, 0);
 }
 
@@ -370,9 +371,10 @@ TEST_F(PickTest, MoonNameCarriesItsAge) {
   MoonPlace(ChartScene(ctx, view, opt), moon);
   Equatorial(moon.frame.ra * kRadToDeg, moon.frame.dec * kRadToDeg, 3);
   PickSearch s = Search({view.proj.centerX, view.proj.centerY});
-  EXPECT_EQ(Names(s), std::vector<std::string>{"Moon (age:16.4)"});
+  // 2025 Jan 15 12h UT, 15.56 days after the new moon of 2024 Dec 30 22:27 UT.
+  EXPECT_EQ(Names(s), std::vector<std::string>{"Moon (age:15.6)"});
   opt.LangMode = 0;
-  EXPECT_EQ(Names(Search({view.proj.centerX, view.proj.centerY})), std::vector<std::string>{"月 (月齢:16.4)"});
+  EXPECT_EQ(Names(Search({view.proj.centerX, view.proj.centerY})), std::vector<std::string>{"月 (月齢:15.6)"});
 }
 
 TEST(ObjInfoModel, ButtonsByLinkState) {

@@ -228,3 +228,107 @@ TEST(ChartView, MouseReadoutOnTheEquatorialChartOnly) {
 
 }  // namespace
 }  // namespace zib
+
+namespace zib {
+namespace {
+
+// The sky position under a pixel of the view as it stands.
+void SkyAt(ChartView& v, int x, int y, double& a, double& d) {
+  v.PrepareRepaint();
+  v.proj.UnprojectEquatorial(x, y, a, d);
+}
+
+TEST(ChartViewMouse, WheelZoomsOneStepPerNotchAboutThePointer) {
+  struct Case { int startZoom, angleDelta, wantZoom; int x, y; double ra0, dec0; } cases[] = {
+      {5, 120, 4, 500, 100, 80, 10},     // forward: in
+      {3, -120, 4, 100, 400, 200, -40},  // back: out
+      {4, 240, 2, 320, 240, 10, 50},     // two notches
+      {0, 120, 0, 200, 200, 0, 0},       // at the end of the table nothing happens
+      {6, -360, 6, 200, 200, 0, 0},
+      {2, 240, 0, 600, 50, 300, 70},
+  };
+  for (const auto& c : cases) {
+    ChartView v;
+    v.proj.SetChartRect(640, 480);
+    v.SelectEquatorialChart(true, c.ra0 * kDeg, c.dec0 * kDeg);
+    v.ZoomTo(c.startZoom);
+    double a0, d0;
+    SkyAt(v, c.x, c.y, a0, d0);
+    const bool changed = v.Wheel(c.angleDelta, c.x, c.y);
+    EXPECT_EQ(changed, c.wantZoom != c.startZoom) << c.startZoom << " " << c.angleDelta;
+    EXPECT_EQ(v.zoomIndex, c.wantZoom) << c.startZoom << " " << c.angleDelta;
+    EXPECT_EQ(v.fieldWidthDeg, kZoomTable[c.wantZoom].fieldWidthDeg);
+    // The sky under the pointer stays there (within a pixel of the new field).
+    double a1, d1;
+    SkyAt(v, c.x, c.y, a1, d1);
+    const double pixel = kZoomTable[c.wantZoom].fieldWidthDeg / 640 * kDeg;
+    EXPECT_NEAR(std::remainder(a1 - a0, kTwoPi) * std::cos(d0), 0, pixel) << c.startZoom << " " << c.angleDelta;
+    EXPECT_NEAR(d1, d0, pixel) << c.startZoom << " " << c.angleDelta;
+    if (changed && (c.x != v.proj.centerX || c.y != v.proj.centerY)) {
+      // zooming about a point off-centre moves the centre
+      EXPECT_GT(std::hypot(std::remainder(v.proj.alpha0 - c.ra0 * kDeg, kTwoPi), v.proj.delta0 - c.dec0 * kDeg),
+                pixel);
+    }
+  }
+  // Small steps of a fine wheel add up to a notch.
+  ChartView v;
+  v.proj.SetChartRect(640, 480);
+  v.SelectEquatorialChart(true, 0, 0);
+  v.ZoomTo(5);
+  EXPECT_FALSE(v.Wheel(60, 320, 240));
+  EXPECT_EQ(v.zoomIndex, 5);
+  EXPECT_TRUE(v.Wheel(60, 320, 240));
+  EXPECT_EQ(v.zoomIndex, 4);
+  // Only the equatorial chart zooms.
+  ChartView h;
+  h.proj.SetChartRect(640, 480);
+  EXPECT_FALSE(h.Wheel(120, 320, 240));
+  EXPECT_EQ(h.zoomIndex, 5);
+}
+
+TEST(ChartViewMouse, DragPansAndAClickStaysAClick) {
+  ChartView v;
+  v.proj.SetChartRect(640, 480);
+  v.SelectEquatorialChart(true, 90 * kDeg, 20 * kDeg);
+  v.ZoomTo(4);
+  double a0, d0;
+  SkyAt(v, 200, 150, a0, d0);
+  v.Press(200, 150);
+  // Under the threshold: no pan yet, and released it is a click.
+  EXPECT_FALSE(v.DragTo(202, 152));
+  EXPECT_EQ(v.proj.alpha0, 90 * kDeg);
+  EXPECT_TRUE(v.Release());
+  // A drag: the grabbed sky point follows the pointer, then no click.
+  v.Press(200, 150);
+  EXPECT_TRUE(v.DragTo(260, 150));
+  EXPECT_TRUE(v.DragTo(300, 220));
+  double a1, d1;
+  SkyAt(v, 300, 220, a1, d1);
+  const double pixel = kZoomTable[4].fieldWidthDeg / 640 * kDeg;
+  EXPECT_NEAR(std::remainder(a1 - a0, kTwoPi) * std::cos(d0), 0, pixel);
+  EXPECT_NEAR(d1, d0, pixel);
+  // Dragged right and down, the sky came along: east is left, so the sky
+  // east and north of the old centre is now at the centre.
+  EXPECT_GT(std::remainder(v.proj.alpha0 - 90 * kDeg, kTwoPi), 0);
+  EXPECT_GT(v.proj.delta0, 20 * kDeg);
+  // Back within the threshold of the press it keeps panning once started.
+  EXPECT_TRUE(v.DragTo(201, 151));
+  EXPECT_FALSE(v.Release());
+  // No button held: a move is not a drag.
+  EXPECT_FALSE(v.DragTo(100, 100));
+  // A drag toward the pole stops with the centre on it.
+  v.Press(320, 10);
+  v.DragTo(320, 470);
+  v.DragTo(320, 479);
+  EXPECT_LE(v.proj.delta0, kPi / 2);
+  v.Release();
+  // Other views: a press and release is a click, a move pans nothing.
+  ChartView h;
+  h.proj.SetChartRect(640, 480);
+  h.Press(10, 10);
+  EXPECT_FALSE(h.DragTo(200, 200));
+  EXPECT_TRUE(h.Release());
+}
+
+}  // namespace
+}  // namespace zib

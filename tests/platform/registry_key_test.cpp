@@ -94,5 +94,44 @@ TEST(RegistryKey, WritingANameAgainReplacesItInPlace) {
   EXPECT_EQ(key.ReadDword("a", v), RegRead::WrongType);
 }
 
+
+// A file another program wrote, parsed, written by us and parsed again: the
+// same values, and our file does not change when written once more.
+TEST(RegistryFile, WhatItParsesItWritesBackUnchanged) {
+  const std::string head = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Zib]\r\n";
+  struct Case {
+    std::string line;
+    std::string data;  // the value's data as parsed
+    bool sjis;         // kept as the file's own bytes
+  } cases[] = {
+      {"\"a\"=\"plain\"", "plain", false},
+      {"\"a\"=hex(1):2f,0a,61,00", "/\na", false},                       // a line feed in hex form
+      {"\"a\"=\"tab\there\"", "tab\there", false},
+      {std::string("\"a\"=\"/da\0\0bc\x81\"", 14), "/da", false},          // a NUL ends the text
+      {std::string("\"a\"=\"x\0y\"", 9), "x", false},
+      {"\"a\"=\"abc\x81\"", "abc\x81", true},                            // a stray lead byte
+      {"\"a\"=\"\x83\x5c\xff\"", "\x83\x5c\xff", true},                  // ソ, then no Shift-JIS
+      {"\"a\"=hex(1):61,81,20,00", "a\x81 ", true},
+      {"\"a\"=hex(2):ff,0a,00", "\xff\n", true},
+      {"\"N\xffme\"=dword:00000007", std::string("\x07\0\0\0", 4), true},
+  };
+  for (const Case& c : cases) {
+    auto key = ParseRegistryFile(head + c.line + "\r\n");
+    ASSERT_TRUE(key) << c.line;
+    ASSERT_EQ(key->Values().size(), 1u) << c.line;
+    EXPECT_EQ(key->Values()[0].data, c.data) << c.line;
+    EXPECT_EQ(key->Values()[0].sjis, c.sjis) << c.line;
+    const std::string written = FormatRegistryFile(*key);
+    auto back = ParseRegistryFile(written);
+    ASSERT_TRUE(back) << c.line;
+    ASSERT_EQ(back->Values().size(), 1u) << c.line;
+    EXPECT_EQ(back->Values()[0].name, key->Values()[0].name) << c.line;
+    EXPECT_EQ(back->Values()[0].type, key->Values()[0].type) << c.line;
+    EXPECT_EQ(back->Values()[0].data, key->Values()[0].data) << c.line;
+    EXPECT_EQ(back->Values()[0].sjis, key->Values()[0].sjis) << c.line;
+    EXPECT_EQ(FormatRegistryFile(*back), written) << c.line;
+  }
+}
+
 }  // namespace
 }  // namespace zib

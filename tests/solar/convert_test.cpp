@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "astro/orbit.h"
@@ -457,6 +458,122 @@ TEST(ConvertSatellites, FormatMessages) {
   dir.write("RulThnks/interest.txt", Set(kIss));
   std::filesystem::create_directory(dir.file("Asat.elm"));
   EXPECT_EQ(ConvertSatellites(dir.str()).status, "衛星データのオープンに失敗！！");
+}
+
+
+// Every line of an element file that the reader takes, and the count of lines.
+template <class Parse>
+std::pair<size_t, size_t> ReadBack(const std::string& text, Parse parse) {
+  size_t lines = 0, taken = 0, pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    ++lines;
+    if (parse(text.substr(pos, end - pos))) ++taken;
+    pos = end + 1;
+  }
+  return {lines, taken};
+}
+
+TEST(CometRecordFromText, APerihelionDistanceThatOverflowsTheAxisGivesNoOrbit) {
+  struct Case {
+    const char* numbers;  // q and e
+    bool ok;
+  } cases[] = {
+      {"0.5859780 0.9671430", true},
+      {"1e308 0.5", false},      // a = q / (1 − e) = 2e308
+      {"1e307 0.9499999", false},
+      {"1e308 0.95", true},      // from e = 0.95 the record holds q itself
+      {"1e300 0.5", true},
+  };
+  for (const Case& c : cases) {
+    const std::string line = std::string("1P              1986 02 05.89530  ") + c.numbers +
+                             " 111.33250  58.42010 162.26270  5.5  13.6";
+    OrbitElements el;
+    EXPECT_EQ(CometRecordFromText(line, el), c.ok) << c.numbers;
+    if (c.ok) {
+      EXPECT_TRUE(OrbitIsValid(el)) << c.numbers;
+    }
+  }
+}
+
+TEST(ConvertComets, WritesOnlyLinesItsReaderTakes) {
+  const std::string halley =
+      CometLine("1P/Halley", "1986 02  5.8953", 0.585978, 0.967143, 111.3325, 58.4201, 162.2627, 5.5, 13.6);
+  std::string hugeQ = CometLine("C/2099 X7 (Huge)", "2099 01  1.0000", 1.0, 0.5, 0, 0, 0, 5, 5);
+  hugeQ.replace(60, 9, "    1e308");
+  std::string nulName = halley;
+  nulName.replace(0, 2, std::string(2, '\0'));  // "\0\0Halley"
+  std::string nulUpper = CometLine("C/2099 X6 (Nul)", "2099 01  1.0000", 1.0, 0.5, 0, 0, 0, 5, 5);
+  nulUpper[1] = '\0';
+  test::TempFolder dir;
+  dir.write("Soft06Cmt.txt", halley + hugeQ + nulName + nulUpper);
+  const ConvertResult r = ConvertComets(dir.str());
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.count, 1);
+  const std::string out = dir.read("Comet.elm");
+  const auto [lines, taken] = ReadBack(out, [](const std::string& l) {
+    OrbitElements el;
+    return CometRecordFromText(l, el);
+  });
+  EXPECT_EQ(lines, 1u);
+  EXPECT_EQ(taken, lines);
+}
+
+// An element line with its check digit put right.
+std::string WithChecksum(std::string line) {
+  int sum = 0;
+  for (size_t i = 0; i < 68; ++i) {
+    if (line[i] >= '0' && line[i] <= '9') sum += line[i] - '0';
+    if (line[i] == '-') ++sum;
+  }
+  line[68] = static_cast<char>('0' + sum % 10);
+  return line;
+}
+
+TEST(ConvertSatellites, RefusesSetsTheSatelliteLayerCouldNotRead) {
+  const std::string l1 = kIss[1], l2 = kIss[2];
+  auto edit = [](std::string line, size_t at, const std::string& text) {
+    line.replace(at, text.size(), text);
+    return WithChecksum(line);
+  };
+  auto set = [](const std::string& name, const std::string& a, const std::string& b) {
+    return name + "\r\n" + a + "\r\n" + b + "\r\n";
+  };
+  struct Case {
+    std::string input;
+    const char* message;
+  } cases[] = {
+      {set("ISS", l1, edit(l2, 8, "  51.6x9")), "フォーマット違反（第３レコード）！！"},   // inclination
+      {set("ISS", l1, edit(l2, 17, " abc.def")), "フォーマット違反（第３レコード）！！"},  // node
+      {set("ISS", l1, edit(l2, 26, "00-6431")), "フォーマット違反（第３レコード）！！"},   // eccentricity
+      {set("ISS", l1, edit(l2, 34, "344.65.8")), "フォーマット違反（第３レコード）！！"},  // perigee
+      {set("ISS", l1, edit(l2, 43, "        ")), "フォーマット違反（第３レコード）！！"},  // anomaly
+      {set("ISS", l1, edit(l2, 52, "00.00000000")), "フォーマット違反（第３レコード）！！"},  // no motion
+      {set("ISS", l1, edit(l2, 2, "25545")), "フォーマット違反（第３レコード）！！"},   // another satellite
+      {set("ISS", l1, l2.substr(0, 68) + "0"), "フォーマット違反（第３レコード）！！"},  // check digit
+      {set("ISS", l1.substr(0, 68) + "2", l2), "フォーマット違反（第２レコード）！！"},
+      {set(";ISS", l1, l2), "フォーマット違反（第１レコード）！！"},
+      {set(std::string("\0ISS", 4), l1, l2), "フォーマット違反（第１レコード）！！"},
+  };
+  for (const Case& c : cases) {
+    test::TempFolder dir;
+    dir.write("RulThnks/interest.txt", Set(kIss) + c.input);
+    const ConvertResult r = ConvertSatellites(dir.str());
+    EXPECT_FALSE(r.ok) << c.input;
+    EXPECT_EQ(r.status, c.message) << c.input;
+    EXPECT_EQ(r.count, 1) << c.input;
+    const auto [lines, taken] = ReadBack(dir.read("Asat.elm"), [](const std::string& l) {
+      SatelliteElements s;
+      return ParseSatelliteLine(l, s);
+    });
+    EXPECT_EQ(lines, 1u) << c.input;
+    EXPECT_EQ(taken, lines) << c.input;
+  }
+  // A real set keeps its check digits and converts.
+  test::TempFolder dir;
+  dir.write("RulThnks/interest.txt", Set(kIss) + Set(kProgress));
+  EXPECT_TRUE(ConvertSatellites(dir.str()).ok);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "astro/calendar.h"
 #include "ephem_report.h"
 
@@ -51,6 +54,38 @@ TEST(ZibEphemReport, JsonCarriesEveryFieldAndNullForNone) {
   EXPECT_NE(text.find("[太陽]"), std::string::npos);
   EXPECT_NE(text.find("月齢"), std::string::npos);
   EXPECT_NE(text.find("出 --:--"), std::string::npos);
+}
+
+TEST(ZibEphemReport, JsonNumbersReadBackToTheSameDouble) {
+  // An instant with more digits than twelve significant ones can carry.
+  Options o;
+  std::string err;
+  ASSERT_TRUE(ParseArgs({"--jd", "2461387.1234567891", "--lat", "35.123456789012", "--lon", "139.98765432101"}, o,
+                        err))
+      << err;
+  const Report r = Compute(o);
+  ASSERT_GE(r.bodies.size(), 2u);
+  const std::string json = FormatJson(r);
+  // The number after a key, searched from a position on.
+  auto after = [&](const std::string& key, size_t from = 0) {
+    const size_t k = json.find("\"" + key + "\": ", from);
+    EXPECT_NE(k, std::string::npos) << key;
+    if (k == std::string::npos) return std::nan("");
+    size_t p = k + key.size() + 4;
+    if (json[p] == '[') ++p;
+    return std::strtod(json.c_str() + p, nullptr);
+  };
+  struct Case { const char* key; double want; } cases[] = {
+      {"jd_ut", r.jdUT}, {"jd_tt", r.jdTT}, {"delta_t", r.deltaT}, {"last_s", r.lastSeconds},
+      {"lat", r.opts.lat}, {"lon", r.opts.lon},
+  };
+  for (const auto& c : cases) EXPECT_EQ(after(c.key), c.want) << c.key;
+  const size_t sun = json.find("\"sun\"");
+  const size_t moon = json.find("\"moon\"");
+  EXPECT_EQ(after("j2000", sun), r.bodies[0].j2000.ra);
+  EXPECT_EQ(after("apparent", sun), r.bodies[0].apparent.ra);
+  EXPECT_EQ(after("hour_angle", moon), r.bodies[1].hourAngle);
+  EXPECT_EQ(after("moon_age", moon), *r.bodies[1].moonAge);
 }
 
 }  // namespace

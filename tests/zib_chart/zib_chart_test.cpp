@@ -140,7 +140,8 @@ TEST(ZibChartRender, EveryViewDrawsOnTheImage) {
     EXPECT_GT(lit, 2000u) << mode;
     if (mode == 0) {
       ASSERT_FALSE(r.status.empty());
-      EXPECT_EQ(r.status[0], "0: 地平図(北) 月齢(16.4)");
+      // 2025 Jan 15 12h UT, 15.56 days after the new moon of 2024 Dec 30 22:27 UT.
+      EXPECT_EQ(r.status[0], "0: 地平図(北) 月齢(15.6)");
     }
   }
   EXPECT_EQ(Median({3, 1, 2}), 2);

@@ -1,6 +1,7 @@
 #include "tools/cli_text.h"
 #include "ephem_report.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +22,13 @@ namespace {
 using cli::Split;
 using cli::ToDouble;
 
+// The shortest text that reads back to the same double; JSON has no
+// infinities or NaN, so those become null.
 std::string Num(double v) {
+  if (!std::isfinite(v)) return "null";
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.12g", v);
-  return buf;
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, res.ptr);
 }
 
 std::string Pair(double a, double b) { return "[" + Num(a) + ", " + Num(b) + "]"; }
