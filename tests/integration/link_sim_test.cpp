@@ -480,6 +480,7 @@ TEST_F(SimLinkTest, MegabyteOfNoiseStaysBoundedNeverBlocksAndGoodRepliesWorkAfte
       ASSERT_TRUE(link->SendScopeCommand(kCmdPosition));
     }
     Step(1.0);
+    largest = std::max(largest, link->WaitingText().size());
     link->Cycle();
     slowest = std::max(slowest, Clock::now() - t0);
     largest = std::max(largest, link->WaitingText().size());
@@ -487,7 +488,12 @@ TEST_F(SimLinkTest, MegabyteOfNoiseStaysBoundedNeverBlocksAndGoodRepliesWorkAfte
     if (!good) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_TRUE(good) << "no good reply after the noise";
+  RecordProperty("slowest_cycle_us",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(slowest).count()));
+  RecordProperty("largest_waiting_text", static_cast<int>(largest));
+  RecordProperty("dropped_characters", static_cast<int>(link->DroppedCharacters()));
   EXPECT_LE(largest, RxBuffer::kCapacity);
+  EXPECT_GT(largest, 0u);
   EXPECT_GT(link->DroppedCharacters(), 0u);
   EXPECT_LT(slowest, std::chrono::milliseconds(200));
   // Replies to the polls sent while the noise was still coming arrive late;

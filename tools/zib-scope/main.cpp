@@ -21,8 +21,9 @@ namespace {
 class TimerDriver final : public zib::scope::ICycleDriver {
  public:
   void Start(std::function<void()> tick) override {
-    timer_.Start([this, tick = std::move(tick)] {
-      tick();
+    tick_ = std::move(tick);
+    started_ = timer_.Start([this] {
+      tick_();
       std::lock_guard lk(mu_);
       ++ticks_;
       cv_.notify_all();
@@ -30,6 +31,12 @@ class TimerDriver final : public zib::scope::ICycleDriver {
   }
   void Stop() override { timer_.Stop(); }
   void AwaitCycle() override {
+    if (!started_) {
+      // No timer thread: the cycle runs here, once a second.
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      tick_();
+      return;
+    }
     std::unique_lock lk(mu_);
     const long seen = ticks_;
     cv_.wait(lk, [&] { return ticks_ != seen; });
@@ -37,6 +44,8 @@ class TimerDriver final : public zib::scope::ICycleDriver {
 
  private:
   zib::CycleTimer timer_;
+  std::function<void()> tick_;
+  bool started_ = false;
   std::mutex mu_;
   std::condition_variable cv_;
   long ticks_ = 0;
