@@ -88,7 +88,9 @@ std::string Lx200RaText(double raRad) {
 std::string Lx200DecText(double decRad) {
   const double deg = std::fabs(decRad) * 180.0 / kPi;
   int d = static_cast<int>(std::floor(deg));
-  const double m = (deg - d) * 60.0;
+  // Truncated, but a whole minute that came back through radians as
+  // 22.9999999… stays 23.
+  const double m = (deg - d) * 60.0 + 1e-7;
   int mm = static_cast<int>(std::floor(m));
   if (m >= 59.95) {
     ++d;

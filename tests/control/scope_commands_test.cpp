@@ -200,6 +200,8 @@ TEST(Lx200Commands, TextsAndReplyLengths) {
        "#:Sd-10\xDF" "59#", {1}},
       {"target Dec, minutes 59.96 carry into the degrees", 3,
        [](TelescopeState& s) { s.targetDC = Deg(-(10 + 59.96 / 60)); }, "#:Sd-11\xDF" "00#", {1}},
+      {"target Dec, a whole minute through radians stays whole", 3,
+       [](TelescopeState& s) { s.targetDC = Deg(-(5 + 23.0 / 60)); }, "#:Sd-05\xDF" "23#", {1}},
       {"target Dec zero", 3, [](TelescopeState& s) { s.targetDC = 0; }, "#:Sd+00\xDF" "00#", {1}},
       {"target Dec just south of the equator", 3, [](TelescopeState& s) { s.targetDC = Deg(-20.0 / 60); },
        "#:Sd-00\xDF" "20#", {1}},

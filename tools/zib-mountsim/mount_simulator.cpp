@@ -224,6 +224,11 @@ void MountSimulator::Reply(std::string text, double now) {
     text[pos] = kGarble[rng_() % (sizeof kGarble - 1)];
     Log("garbles a reply");
   }
+  if (garbleAt_ != static_cast<std::size_t>(-1) && garbleAt_ + 1 < text.size()) {
+    text[garbleAt_] = '~';
+    Log("garbles a reply");
+  }
+  garbleAt_ = static_cast<std::size_t>(-1);
   const double due = now + f.delay;
   if (!noiseSent_ && f.noiseBytes > 0) {
     std::string noise(f.noiseBytes, '\0');

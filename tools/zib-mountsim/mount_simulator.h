@@ -96,6 +96,9 @@ class MountSimulator {
   bool Slewing() const;
   // LX200, Temma: put the mount somewhere (tests).
   void SetPointing(double raHours, double decDeg);
+  // The next reply goes out with its character at `at` replaced by '~'
+  // (a garbled reply where the test wants it; the terminator is never hit).
+  void GarbleNextReply(std::size_t at) { garbleAt_ = at; }
   // Temma start-up lines seen, in order.
   const std::vector<std::string>& StartupLines() const { return startup_; }
   // Every command taken, in order (without its terminator).
@@ -158,6 +161,7 @@ class MountSimulator {
   double silentSince_ = -1.0;
   bool silenceOver_ = false;
   bool noiseSent_ = false;
+  std::size_t garbleAt_ = static_cast<std::size_t>(-1);
   std::vector<std::string> commands_;
 };
 
