@@ -69,6 +69,11 @@ void MountLink::Log(std::string_view text) {
   std::fflush(log_);
 }
 
+void MountLink::Note(std::string_view text) {
+  std::lock_guard lock(mu_);
+  Log(text);
+}
+
 void MountLink::CloseLog() {
   if (log_) std::fclose(log_);
   log_ = nullptr;
@@ -184,13 +189,19 @@ bool MountLink::SendLocked(int code) {
   return true;
 }
 
+// The drive at the tracking rate, westward: "DVRAF1", or "DVRAR1" with the
+// right-ascension motor reversed (the position model counts tracking the
+// other way then).
 void MountLink::StartTracking() {
   const int32_t dir = state_.ManualDir, speed = state_.ManualSpeed;
+  const bool rev = state_.ManualRevRA;
   state_.ManualDir = 1;
   state_.ManualSpeed = -1;
+  state_.ManualRevRA = state_.ctl.MotorRevDrvRA;
   SendLocked(kCmdManualMove);
   state_.ManualDir = dir;
   state_.ManualSpeed = speed;
+  state_.ManualRevRA = rev;
 }
 
 void MountLink::StartParameterTransfer() {
