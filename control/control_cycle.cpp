@@ -329,7 +329,7 @@ void ControlCycle::FinishGoto() {
     s.startDC = s.preDC;
     s.baseRA = s.countRA;
     s.baseDC = s.countDC;
-    s.countTimeBase = host_.NowJdUT();
+    s.countTimeBase = s.countTime;  // the instant the counters were read
     s.targetRA = s.savedRA;
     s.targetDC = s.savedDC;
     s.scopeRA = s.targetRA;
@@ -346,7 +346,7 @@ void ControlCycle::FinishGoto() {
     host_.Horizontal(s.scopeRA, s.scopeDC, s.curAz, s.curAlt);
     s.baseRA = s.countRA;
     s.baseDC = s.countDC;
-    s.countTimeBase = host_.NowJdUT();
+    s.countTimeBase = s.countTime;
     if (errRA > kArrivalTolerance || errDC > kArrivalTolerance) {
       ++s.correctionCount;
       if (s.correctionCount < kMaxSlewCount) {
@@ -387,7 +387,7 @@ void ControlCycle::OnPositionReply() {
 
 void ControlCycle::Rebase(double ha) {
   TelescopeState& s = link_.state();
-  s.countTimeBase = host_.NowJdUT();
+  s.countTimeBase = s.countTime;
   s.preRA = s.scopeRA;
   s.preDC = s.scopeDC;
   s.preHA = ha;

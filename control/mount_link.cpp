@@ -469,6 +469,7 @@ MountLink::Parse MountLink::ParseEDave2(const ReplyEntry& e, std::string_view re
       if (at == std::string_view::npos || !Hex8(reply, at + 3, ra) || !Hex8(reply, at + 12, dc)) return Parse::Fail;
       s.countRA = ra;
       s.countDC = dc;
+      s.countTime = host_.NowJdUT();
       if (s.handshake) {
         host_.WaitCursor(false);
         if (s.ctl.CycleStepRA == 0 || s.ctl.CycleStepDC == 0) {
@@ -479,7 +480,7 @@ MountLink::Parse MountLink::ParseEDave2(const ReplyEntry& e, std::string_view re
         }
         s.baseRA = ra;
         s.baseDC = dc;
-        s.countTimeBase = host_.NowJdUT();
+        s.countTimeBase = s.countTime;
         if (s.paramCommandShown) sink_.ShowMessage("Zib", kMsgParamHint, MsgIcon::Warning);
         s.handshake = false;
         Log("Connection completed!!\n");

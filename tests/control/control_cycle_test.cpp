@@ -645,10 +645,13 @@ TEST_F(CycleTest, ReverseSlewCommandTurnsTheTubeOver) {
   EXPECT_TRUE(g.showProgress);
   EXPECT_TRUE(State().revPhase);
   EXPECT_DOUBLE_EQ(State().savedRA, Normalize2Pi(host.lst - 0.2));
+  const double before = host.jd;
   for (int i = 0; i < 4 && State().revPhase; ++i) Cycle();
   EXPECT_FALSE(State().revPhase);
   EXPECT_EQ(State().ctl.ScopePos, 1);
-  EXPECT_DOUBLE_EQ(State().countTimeBase, host.jd);  // the second leg's counters are timed
+  // The second leg's bases carry the instant their counters were read.
+  EXPECT_GT(State().countTimeBase, before);
+  EXPECT_DOUBLE_EQ(State().countTimeBase, State().countTime);
 }
 
 }  // namespace
