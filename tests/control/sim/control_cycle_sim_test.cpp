@@ -36,7 +36,8 @@ double AngleDiff(double a, double b) {
 }
 
 struct Rig {
-  Rig(Options o, int scope, int mount, int scopePos = 0) : m(std::move(o)) {
+  Rig(Options o, int scope, int mount, int scopePos = 0, bool revRA = false, bool revDC = false)
+      : m(std::move(o)), revRA_(revRA), revDC_(revDC) {
     link = std::make_unique<MountLink>(
         sink, host,
         [this](const std::string&, std::string*) -> std::unique_ptr<ILinkTransport> { return std::move(m.link); },
@@ -52,6 +53,8 @@ struct Rig {
     r.ctl.ScopePos = scopePos;
     r.ctl.CycleStepRA = r.ctl.CycleStepDC = kSteps;
     r.ctl.MotorSpeed = 2;
+    r.ctl.MotorRevDrvRA = revRA;
+    r.ctl.MotorRevDrvDC = revDC;
     opened = link->OpenLink(r);
     Settle();
     for (int i = 0; i < 10 && link->state().handshake; ++i) Second();
@@ -105,11 +108,13 @@ struct Rig {
     frameRA = S().startRA;
     frameDC = S().startDC;
   }
+  // A reversed motor turns the other way for the same command.
   double TrueRA() {
     const double tracked = kSteps * (host.jd - frameJd);
-    return std::fmod(frameRA - (Raw(0) - frameRaw[0] - tracked) * kStep + 8 * kPi, 2 * kPi);
+    const double moved = (revRA_ ? -1 : 1) * (Raw(0) - frameRaw[0]);
+    return std::fmod(frameRA - (moved - tracked) * kStep + 8 * kPi, 2 * kPi);
   }
-  double MechanicalDC() { return frameDC + (Raw(1) - frameRaw[1]) * kStep; }
+  double MechanicalDC() { return frameDC + (revDC_ ? -1 : 1) * (Raw(1) - frameRaw[1]) * kStep; }
 
   test::TempDir dir;
   PtyMount m;
@@ -118,6 +123,7 @@ struct Rig {
   std::unique_ptr<MountLink> link;
   std::unique_ptr<ControlCycle> cycle;
   bool opened = false;
+  bool revRA_ = false, revDC_ = false;
   double frameRaw[2] = {0, 0}, frameJd = 0, frameRA = 0, frameDC = 0;
 };
 
@@ -129,26 +135,32 @@ Options SimOptions(Kind k, Mount mount = Mount::German) {
 }
 
 TEST(ControlCycleSim, EDave2GotoArrivesWhereTheMountPoints) {
-  Rig r(SimOptions(Kind::EDave2), kScopeEDave2, kMountGermanEq);
-  ASSERT_TRUE(r.opened);
-  ASSERT_FALSE(r.S().handshake);
-  r.TakeFrame();
-  // A star two hours west and 20° south of the zenith.
-  r.S().targetRA = Normalize2Pi(r.host.lst - 2 * kPi / 12);
-  r.S().targetDC = r.S().scopeDC - 20 * kPi / 180;
-  const GotoStart g = r.cycle->StartGoto(GotoAnswer::None, "star", r.host.local);
-  ASSERT_TRUE(g.started);
-  ASSERT_TRUE(g.showProgress);
-  ASSERT_TRUE(r.RunUntil([&] { return r.S().gotoDone; }, 120));
-  EXPECT_TRUE(r.sink.Paneled("導入完了"));
-  EXPECT_FALSE(r.SimSlewing());
-  EXPECT_EQ(r.sink.progressClosed, std::vector<bool>{true});
-  // A few seconds of tracking later the program's position is where the mount points.
-  for (int i = 0; i < 5; ++i) r.Second();
-  EXPECT_LE(std::fabs(AngleDiff(r.S().scopeRA, r.TrueRA())), 1.5 * kStep);
-  EXPECT_LE(std::fabs(r.S().scopeDC - r.MechanicalDC()), 1.5 * kStep);
-  EXPECT_LE(std::fabs(AngleDiff(r.TrueRA(), r.S().targetRA)), 2 * kStep);
-  EXPECT_LE(std::fabs(r.MechanicalDC() - r.S().targetDC), 2 * kStep);
+  struct Case {
+    bool revRA, revDC;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(std::to_string(c.revRA) + std::to_string(c.revDC));
+    Rig r(SimOptions(Kind::EDave2), kScopeEDave2, kMountGermanEq, 0, c.revRA, c.revDC);
+    ASSERT_TRUE(r.opened);
+    ASSERT_FALSE(r.S().handshake);
+    r.TakeFrame();
+    // A star two hours west and 20° south of the zenith.
+    r.S().targetRA = Normalize2Pi(r.host.lst - 2 * kPi / 12);
+    r.S().targetDC = r.S().scopeDC - 20 * kPi / 180;
+    const GotoStart g = r.cycle->StartGoto(GotoAnswer::None, "star", r.host.local);
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.showProgress);
+    ASSERT_TRUE(r.RunUntil([&] { return r.S().gotoDone; }, 120));
+    EXPECT_TRUE(r.sink.Paneled("導入完了"));
+    EXPECT_FALSE(r.SimSlewing());
+    EXPECT_EQ(r.sink.progressClosed, std::vector<bool>{true});
+    // A few seconds of tracking later the program's position is where the mount points.
+    for (int i = 0; i < 5; ++i) r.Second();
+    EXPECT_LE(std::fabs(AngleDiff(r.S().scopeRA, r.TrueRA())), 1.5 * kStep);
+    EXPECT_LE(std::fabs(r.S().scopeDC - r.MechanicalDC()), 1.5 * kStep);
+    EXPECT_LE(std::fabs(AngleDiff(r.TrueRA(), r.S().targetRA)), 2 * kStep);
+    EXPECT_LE(std::fabs(r.MechanicalDC() - r.S().targetDC), 2 * kStep);
+  }
 }
 
 TEST(ControlCycleSim, EDave2GermanReverseSlewEndsOnTheOtherSideOfThePier) {
