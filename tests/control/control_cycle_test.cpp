@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <numbers>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cycle_fakes.h"
@@ -652,6 +656,75 @@ TEST_F(CycleTest, ReverseSlewCommandTurnsTheTubeOver) {
   // The second leg's bases carry the instant their counters were read.
   EXPECT_GT(State().countTimeBase, before);
   EXPECT_DOUBLE_EQ(State().countTimeBase, State().countTime);
+}
+
+// The cycle on its own thread, the receive thread handing replies over and
+// the user's commands on this thread, all at once (run under
+// ThreadSanitizer in the threaded build).
+TEST_F(CycleTest, CycleReceiveThreadAndUserCommandsTogether) {
+  std::mutex programLock;
+  {
+    std::lock_guard lock(programLock);
+    ConnectRequest r;
+    r.conn.port = "fake";
+    r.ctl.TargetScope = kScopeEDave2;
+    ASSERT_TRUE(link->OpenLink(r));
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> cycles{0};
+  std::thread cycleThread([&] {
+    while (!stop) {
+      {
+        // The controller's answers go through the receive thread.
+        std::lock_guard lk(sh->mu);
+        if (!sh->answers.empty()) {
+          sh->input.push_back(sh->answers);
+          sh->answers.clear();
+          sh->cv.notify_all();
+        }
+      }
+      {
+        std::lock_guard lock(programLock);
+        host.Step(1.0);
+        cycle->Run(host.local);
+      }
+      ++cycles;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  for (int i = 0; i < 5000; ++i) {
+    {
+      std::lock_guard lock(programLock);
+      if (!State().handshake) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  bool handshakeDone = false;
+  {
+    std::lock_guard lock(programLock);
+    handshakeDone = !State().handshake;  // the handshake went through the receive thread
+  }
+  EXPECT_TRUE(handshakeDone);
+  for (int i = 0; i < 200 && handshakeDone; ++i) {
+    std::lock_guard lock(programLock);
+    switch (i % 5) {
+      case 0:
+        State().targetRA = Normalize2Pi(host.lst - 0.2 - 0.001 * i);
+        State().targetDC = 0.3;
+        cycle->StartGoto(GotoAnswer::No, "star", host.local);
+        break;
+      case 1: cycle->ProgressClosed(i % 2 == 0); break;
+      case 2: cycle->Abort(); break;
+      case 3: cycle->MenuTrkMoveObjClick(MoveObjKind::Moon, "", host.local); break;
+      default: cycle->TrackingClosed(); break;
+    }
+  }
+  while (cycles < 50) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  stop = true;
+  cycleThread.join();
+  std::lock_guard lock(programLock);
+  EXPECT_TRUE(link->IsOpen());
+  EXPECT_FALSE(State().trackMoveObj);
 }
 
 }  // namespace
