@@ -683,6 +683,15 @@ TEST_F(CycleTest, CycleReceiveThreadAndUserCommandsTogether) {
           sh->cv.notify_all();
         }
       }
+      // The simulated second moves on once the receive thread has taken
+      // what the controller sent.
+      for (int wait = 0; wait < 200; ++wait) {
+        {
+          std::lock_guard lk(sh->mu);
+          if (sh->input.empty()) break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+      }
       {
         std::lock_guard lock(programLock);
         host.Step(1.0);
