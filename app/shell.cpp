@@ -315,6 +315,13 @@ void Shell::Tick(IUiSink& sink) {
   if (telescopeCycle) telescopeCycle(now);
   if (cycle_) {
     cycle_->Run(now);
+    // The commands that need a known position follow it (a slew sets it,
+    // the altazimuth zenith stop clears it).
+    const bool known = link_->IsOpen() && link_->state().positionValid;
+    if (link_->IsOpen() && known != commands_.PositionKnown()) {
+      commands_.SetPositionKnown(known);
+      sink.RefreshCommands();
+    }
   } else if (link_) {
     link_->Cycle();
   }

@@ -200,7 +200,9 @@ TEST_F(ShellLinkTest, PickSlewAsksAndShowsWithoutTheLockAndCompletes) {
     for (int i = 10; i < 20 && !shell->link()->state().gotoDone; ++i) Tick(i);
     return shell->link()->state().gotoDone;
   };
+  EXPECT_FALSE(shell->commands().Enabled(Cmd::MenuLearnDrvErr));  // no position yet
   shell->RunPendingGoto(ui);
+  EXPECT_TRUE(shell->commands().Enabled(Cmd::MenuLearnDrvErr));
   EXPECT_EQ(asked, std::vector<std::string>{"子午線を越えます。反転導入しますか？"});
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].title, "自動導入中");
