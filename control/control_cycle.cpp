@@ -194,6 +194,9 @@ void ControlCycle::Run(const LocalDateTime& now) {
 GotoStart ControlCycle::StartGoto(GotoAnswer answer, const std::string& name, const LocalDateTime& now) {
   GotoStart out;
   TelescopeState& s = link_.state();
+  // The connect handshake and the parameter transfer are chains of replies
+  // that a slew's cleared replies would break.
+  if (!link_.IsOpen() || s.handshake || s.transfer) return out;
   const double h = HourAngleOf(s.targetRA);
   bool reverse = false;
   const bool dave = s.ctl.TargetScope == kScopeEDave2;

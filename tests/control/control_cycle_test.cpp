@@ -736,5 +736,20 @@ TEST_F(CycleTest, CycleReceiveThreadAndUserCommandsTogether) {
   EXPECT_FALSE(State().trackMoveObj);
 }
 
+TEST_F(CycleTest, NoSlewDuringTheHandshake) {
+  ConnectRequest r;
+  r.conn.port = "fake";
+  r.ctl.TargetScope = kScopeEDave2;
+  ASSERT_TRUE(link->OpenLink(r));
+  ASSERT_TRUE(State().handshake);
+  State().targetRA = Normalize2Pi(host.lst - 0.3);
+  EXPECT_FALSE(cycle->StartGoto().started);
+  for (int i = 0; i < 8 && State().handshake; ++i) Cycle();
+  EXPECT_FALSE(State().handshake);
+  EXPECT_TRUE(link->IsOpen());
+  State().targetRA = Normalize2Pi(host.lst - 0.3);
+  EXPECT_TRUE(cycle->StartGoto().started);
+}
+
 }  // namespace
 }  // namespace zib
