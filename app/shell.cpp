@@ -9,6 +9,9 @@
 #include "app/chart_options_from_settings.h"
 #include "app/link_settings.h"
 #include "app/rs232_setup_settings.h"
+#include "astro/moon.h"
+#include "astro/orbit.h"
+#include "astro/planets.h"
 #include "common/vector_state.h"
 
 namespace zib {
@@ -72,11 +75,113 @@ class Shell::LinkHost final : public ILinkHost {
   void GotoAbandoned() override {
     shell_.commands_.SetChecked(Cmd::MenuTrkMoveObj, false);
     sink_.RefreshCommands();
+    if (shell_.cycle_) shell_.cycle_->OnGotoAbandoned();
+  }
+  void PositionReply() override {
+    if (shell_.cycle_) shell_.cycle_->OnPositionReply();
   }
 
  private:
   Shell& shell_;
   IUiSink& sink_;
+};
+
+// What the control cycle asks of the program. Runs under the program lock.
+class Shell::CycleHost final : public ICycleHost {
+ public:
+  CycleHost(Shell& shell, IUiSink& sink) : shell_(shell), sink_(sink) {}
+
+  double NowJdUT() override { return shell_.linkHost_->NowJdUT(); }
+  double LocalSidereal() override { return shell_.ctx_->LocalSidereal; }
+  void Horizontal(double ra, double dec, double& az, double& alt) override {
+    shell_.linkHost_->Horizontal(ra, dec, az, alt);
+  }
+  void Equatorial(double az, double alt, double& ra, double& dec) override {
+    const double phi = shell_.ctx_->gLat * kDegToRad;
+    dec = std::asin(std::sin(phi) * std::sin(alt) + std::cos(phi) * std::cos(alt) * std::cos(az));
+    const double h = std::atan2(-std::cos(alt) * std::sin(az),
+                                std::sin(alt) * std::cos(phi) - std::cos(alt) * std::sin(phi) * std::cos(az));
+    ra = std::fmod(shell_.ctx_->LocalSidereal - h + 4 * kPi, 2 * kPi);
+  }
+  bool MovingObjectPlace(bool moon, double& ra, double& dec) override {
+    TAaContext& ctx = *shell_.ctx_;
+    const int prec = shell_.settings_.PrecMode;
+    EquPos pos;
+    if (moon) {
+      ApparentMoon(ctx, pos, kOutputEquatorial, false, prec, 1);
+    } else {
+      if (!shell_.trackedElements_) return false;
+      Vec3 q;
+      EquPos ecl;
+      if (!OrbitHeliocentric(ctx, *shell_.trackedElements_, ctx.JdTT, q, ecl)) return false;
+      const OrbitElements* before = ctx.CurrentElements;
+      ctx.CurrentElements = &*shell_.trackedElements_;
+      ApparentPlanet(ctx, pos, kMinorBody, false, prec, 1, kOutputEquatorial, ctx.EarthHelio, q);
+      ctx.CurrentElements = before;
+    }
+    ra = pos.ra;
+    dec = pos.dec;
+    return true;
+  }
+  bool LearningChecked() override { return shell_.commands_.State(Cmd::MenuLearnDrvErr).checked; }
+  void UncheckLearning() override {
+    shell_.commands_.SetChecked(Cmd::MenuLearnDrvErr, false);
+    sink_.RefreshCommands();
+  }
+  void SaveSettings(const TelescopeState& s) override { shell_.linkHost_->SaveSettings(s); }
+  // The marker and field circle are drawn by the chart's repaint; it is
+  // asked for when the position moved by more than half an arcminute.
+  void DrawMarker(double ra, double dec) override {
+    constexpr double kMove = 0.5 / 60 * kDegToRad;
+    if (std::fabs(ra - shell_.markerRA_) * std::cos(dec) < kMove && std::fabs(dec - shell_.markerDC_) < kMove) return;
+    shell_.markerRA_ = ra;
+    shell_.markerDC_ = dec;
+    sink_.Repaint();
+  }
+  void TrackingUnchecked() override {
+    shell_.commands_.SetChecked(Cmd::MenuTrkMoveObj, false);
+    sink_.RefreshCommands();
+  }
+  void Log(const std::string& text) override { shell_.link_->Note(text); }
+
+ private:
+  Shell& shell_;
+  IUiSink& sink_;
+};
+
+// The telescope as a pick on the chart and the slew dialog see it. Called
+// under the program lock; a slew waits in pendingGoto_ for RunPendingGoto.
+class Shell::ScopeLink final : public ITelescopeLink {
+ public:
+  explicit ScopeLink(Shell& shell) : shell_(shell) {}
+  bool Connected() const override { return shell_.link_ && shell_.link_->IsOpen(); }
+  bool Synchronised() const override { return Connected() && shell_.link_->state().positionValid; }
+  bool ErrorTestMode() const override { return shell_.link_ && shell_.link_->state().errorTestMode; }
+  bool LearningChecked() const override { return shell_.commands_.State(Cmd::MenuLearnDrvErr).checked; }
+  bool TrackingChecked() const override { return shell_.commands_.State(Cmd::MenuTrkMoveObj).checked; }
+  void StartSlew(const PickedObject& target, bool errorCorrection) override {
+    if (!Connected()) return;
+    TelescopeState& s = shell_.link_->state();
+    s.targetRA = s.refRA = target.ra;
+    s.targetDC = s.refDC = target.dec;
+    s.useCorrection = errorCorrection;
+    if (target.elements) shell_.trackedElements_ = target.elements;
+    std::string name = target.name;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    shell_.pendingGoto_ = PendingGoto{name};
+  }
+  void SlewRefused() override {}
+  // The object becomes the reference position; the pointing model's sync
+  // takes it from there.
+  void Align(const PickedObject& object, double, double) override {
+    if (!Connected()) return;
+    TelescopeState& s = shell_.link_->state();
+    s.refRA = object.ra;
+    s.refDC = object.dec;
+  }
+
+ private:
+  Shell& shell_;
 };
 
 Shell::Shell(ISettingsStore& store, IClock& clock, std::filesystem::path workDir)
@@ -112,6 +217,10 @@ bool Shell::Connect(const ConnectRequest& req, IUiSink& sink) {
     stopController = [this] {
       if (link_) link_->SendScopeCommand(kCmdStop);
     };
+    cycleHost_ = std::make_unique<CycleHost>(*this, sink);
+    cycle_ = std::make_unique<ControlCycle>(*link_, sink, *cycleHost_);
+    scopeLink_ = std::make_unique<ScopeLink>(*this);
+    telescopeLink = scopeLink_.get();
   }
   ApplyConnectRequest(req, settings_);
   // The connect starts from the current instant.
@@ -208,7 +317,18 @@ void Shell::Tick(IUiSink& sink) {
   ctx_->SetTime(false, JdFromLocal(utc, 0.0));
   sink.SetStatusPanel(1, zib::ChartTimeText(ctx_->JdUT, ctx_->TimeZone, true));
   if (telescopeCycle) telescopeCycle(now);
-  if (link_) link_->Cycle();
+  if (cycle_) {
+    cycle_->Run(now);
+    // The commands that need a known position follow it (a slew sets it,
+    // the altazimuth zenith stop clears it).
+    const bool known = link_->IsOpen() && link_->state().positionValid;
+    if (link_->IsOpen() && known != commands_.PositionKnown()) {
+      commands_.SetPositionKnown(known);
+      sink.RefreshCommands();
+    }
+  } else if (link_) {
+    link_->Cycle();
+  }
   sink.SetStatusPanel(2, SiderealText(ctx_->LocalSidereal));
   // Redraw once every windowLimit ten-second windows; a window is counted at
   // the first tick whose seconds end in 0, 1 or 2.
@@ -268,7 +388,12 @@ void Shell::SetChartRect(int width, int height) {
 ChartPaintResult Shell::PaintChart(Canvas& canvas, IChartFeedback* feedback) {
   std::lock_guard lock(mu_);
   const ChartOptions opt = ChartOptionsFromSettings(settings_);
-  const ChartRuntime rt = ChartRuntimeFor(commands_, clockState_, picked_);
+  ChartRuntime rt = ChartRuntimeFor(commands_, clockState_, picked_);
+  if (link_ && link_->IsOpen()) {
+    rt.connected = true;
+    const TelescopeState& s = link_->state();
+    if (s.positionValid) rt.telescope = TelescopePosition{s.scopeRA, s.scopeDC};
+  }
   ChartSources src = Sources();
   const ChartPaintResult r = zib::PaintChart(*ctx_, view_, opt, rt, src, canvas, feedback);
   ApplyPaintResult(r, commands_);
@@ -658,6 +783,90 @@ void Shell::BuildReportHead() {
 void Shell::ClearReport() {
   std::lock_guard lock(mu_);
   report_.Clear(*ctx_, settings_.PrecMode ? 1 : 0);
+}
+
+}  // namespace zib
+
+namespace zib {
+
+void Shell::ShowProgress(std::unique_lock<std::mutex>& lock, const GotoStart& g, const GotoUi& ui) {
+  if (!g.showProgress || !cycle_) return;
+  bool ok = true;
+  if (ui.showProgress) {
+    lock.unlock();
+    ok = ui.showProgress(g.progress);
+    lock.lock();
+  }
+  if (cycle_) cycle_->ProgressClosed(ok);
+}
+
+void Shell::RunGoto(std::unique_lock<std::mutex>& lock, const std::string& name, const GotoUi& ui) {
+  if (!cycle_ || !link_->IsOpen()) return;
+  GotoStart g = cycle_->StartGoto(GotoAnswer::None, name, clock_.Now());
+  if (g.needQuestion) {
+    // Asked with the lock let go; the cycle runs on meanwhile.
+    MsgAnswer a = MsgAnswer::Cancel;
+    if (ui.askYesNoCancel) {
+      lock.unlock();
+      a = ui.askYesNoCancel(kMsgMeridianQuestion);
+      lock.lock();
+    }
+    if (!link_->IsOpen()) return;
+    const GotoAnswer answer = a == MsgAnswer::Yes ? GotoAnswer::Yes : a == MsgAnswer::No ? GotoAnswer::No : GotoAnswer::Cancel;
+    g = cycle_->StartGoto(answer, name, clock_.Now());
+  }
+  commands_.SetPositionKnown(link_->state().positionValid);
+  ShowProgress(lock, g, ui);
+}
+
+void Shell::RunPendingGoto(const GotoUi& ui) {
+  std::unique_lock lock(mu_);
+  if (!pendingGoto_) return;
+  const std::string name = pendingGoto_->name;
+  pendingGoto_.reset();
+  RunGoto(lock, name, ui);
+}
+
+void Shell::Goto(double ra, double dec, const std::string& name, const GotoUi& ui) {
+  std::unique_lock lock(mu_);
+  if (!link_ || !link_->IsOpen()) return;
+  TelescopeState& s = link_->state();
+  s.targetRA = s.refRA = ra;
+  s.targetDC = s.refDC = dec;
+  RunGoto(lock, name, ui);
+}
+
+void Shell::ReversePosition(const GotoUi& ui) {
+  std::unique_lock lock(mu_);
+  if (!cycle_ || !link_->IsOpen()) return;
+  const GotoStart g = cycle_->MenuRevPosClick(clock_.Now());
+  ShowProgress(lock, g, ui);
+}
+
+void Shell::TrackMovingObject(MoveObjKind kind, const std::string& name, const GotoUi& ui) {
+  std::unique_lock lock(mu_);
+  if (!cycle_ || !link_->IsOpen() || link_->state().ctl.TargetScope != kScopeEDave2) return;
+  if (kind != MoveObjKind::Moon && picked_ && picked_->elements) trackedElements_ = picked_->elements;
+  commands_.SetChecked(Cmd::MenuTrkMoveObj, true);
+  const ProgressTexts texts = cycle_->MenuTrkMoveObjClick(kind, name, clock_.Now());
+  if (ui.showProgress) {
+    lock.unlock();
+    ui.showProgress(texts);
+    lock.lock();
+  }
+  if (cycle_) cycle_->TrackingClosed();
+  commands_.SetChecked(Cmd::MenuTrkMoveObj, false);
+}
+
+void Shell::AbortSlew() {
+  std::lock_guard lock(mu_);
+  if (cycle_ && link_->IsOpen()) cycle_->Abort();
+}
+
+std::string Shell::ScopePositionPanel() {
+  std::lock_guard lock(mu_);
+  if (!link_ || !link_->IsOpen() || !link_->state().positionValid) return "";
+  return ScopePositionText(link_->state().scopeRA, link_->state().scopeDC);
 }
 
 }  // namespace zib

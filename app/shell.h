@@ -37,6 +37,7 @@
 #include "chart/painter.h"
 #include "chart/pick.h"
 #include "chart/view.h"
+#include "control/control_cycle.h"
 #include "control/mount_link.h"
 #include "platform/clock.h"
 #include "platform/cycle_timer.h"
@@ -216,6 +217,31 @@ class Shell {
   // Pauses between the Temma start-up lines (replaceable for tests).
   std::function<void(int ms)> pause;
 
+  // The slew state machine of the open link (null before the first connect).
+  ControlCycle* cycle() { return cycle_.get(); }
+  // What a slew asks of the window, each called with the lock released:
+  // the meridian question (Yes/No/Cancel) and the modal progress window
+  // (true when it closed because the slew finished, false by its button).
+  struct GotoUi {
+    std::function<MsgAnswer(const std::string& question)> askYesNoCancel;
+    std::function<bool(const ProgressTexts& texts)> showProgress;
+  };
+  // A slew asked for under the lock (a pick, the slew dialog) is finished
+  // here after the lock was let go: the question, the start, the window.
+  // Nothing when no slew waits.
+  void RunPendingGoto(const GotoUi& ui);
+  // Slew to (ra, dec) (apparent place of date), named name in the window.
+  void Goto(double ra, double dec, const std::string& name, const GotoUi& ui);
+  // "鏡筒ポジションを反転させます。実行しますか？" answered Yes.
+  void ReversePosition(const GotoUi& ui);
+  // Follow the Moon, the picked comet or asteroid until the window closes.
+  void TrackMovingObject(MoveObjKind kind, const std::string& name, const GotoUi& ui);
+  // Esc: a running slew is abandoned.
+  void AbortSlew();
+  // The status-bar texts of the telescope position ("RA …, DC…"), empty
+  // when it is not known.
+  std::string ScopePositionPanel();
+
   std::mutex& Lock() { return mu_; }
   Settings& settings() { return settings_; }
   const SettingsDerived& derived() const { return derived_; }
@@ -271,6 +297,19 @@ class Shell {
   class LinkHost;
   std::unique_ptr<LinkHost> linkHost_;
   std::unique_ptr<MountLink> link_;
+  class CycleHost;
+  class ScopeLink;
+  std::unique_ptr<CycleHost> cycleHost_;
+  std::unique_ptr<ControlCycle> cycle_;
+  std::unique_ptr<ScopeLink> scopeLink_;
+  struct PendingGoto {
+    std::string name;
+  };
+  std::optional<PendingGoto> pendingGoto_;
+  std::optional<OrbitElements> trackedElements_;
+  double markerRA_ = -10, markerDC_ = -10;  // where the marker was last drawn
+  void RunGoto(std::unique_lock<std::mutex>& lock, const std::string& name, const GotoUi& ui);
+  void ShowProgress(std::unique_lock<std::mutex>& lock, const GotoStart& g, const GotoUi& ui);
 };
 
 }  // namespace zib

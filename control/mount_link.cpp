@@ -69,6 +69,11 @@ void MountLink::Log(std::string_view text) {
   std::fflush(log_);
 }
 
+void MountLink::Note(std::string_view text) {
+  std::lock_guard lock(mu_);
+  Log(text);
+}
+
 void MountLink::CloseLog() {
   if (log_) std::fclose(log_);
   log_ = nullptr;
@@ -184,13 +189,19 @@ bool MountLink::SendLocked(int code) {
   return true;
 }
 
+// The drive at the tracking rate, westward: "DVRAF1", or "DVRAR1" with the
+// right-ascension motor reversed (the position model counts tracking the
+// other way then).
 void MountLink::StartTracking() {
   const int32_t dir = state_.ManualDir, speed = state_.ManualSpeed;
+  const bool rev = state_.ManualRevRA;
   state_.ManualDir = 1;
   state_.ManualSpeed = -1;
+  state_.ManualRevRA = state_.ctl.MotorRevDrvRA;
   SendLocked(kCmdManualMove);
   state_.ManualDir = dir;
   state_.ManualSpeed = speed;
+  state_.ManualRevRA = rev;
 }
 
 void MountLink::StartParameterTransfer() {
@@ -458,6 +469,7 @@ MountLink::Parse MountLink::ParseEDave2(const ReplyEntry& e, std::string_view re
       if (at == std::string_view::npos || !Hex8(reply, at + 3, ra) || !Hex8(reply, at + 12, dc)) return Parse::Fail;
       s.countRA = ra;
       s.countDC = dc;
+      s.countTime = host_.NowJdUT();
       if (s.handshake) {
         host_.WaitCursor(false);
         if (s.ctl.CycleStepRA == 0 || s.ctl.CycleStepDC == 0) {
@@ -468,7 +480,7 @@ MountLink::Parse MountLink::ParseEDave2(const ReplyEntry& e, std::string_view re
         }
         s.baseRA = ra;
         s.baseDC = dc;
-        s.countTimeBase = host_.NowJdUT();
+        s.countTimeBase = s.countTime;
         if (s.paramCommandShown) sink_.ShowMessage("Zib", kMsgParamHint, MsgIcon::Warning);
         s.handshake = false;
         Log("Connection completed!!\n");

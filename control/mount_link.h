@@ -111,6 +111,9 @@ class MountLink {
   // The parameter transfer 16 → 17 → 18 → 19, with its own 5-second watch.
   void StartParameterTransfer();
 
+  // A line of the communication log (when logging).
+  void Note(std::string_view text);
+
   // The receive thread's hand-over (any thread; takes only the link lock).
   void AppendReceived(std::string_view burst);
   // Set by the receive thread when the device went away.

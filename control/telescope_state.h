@@ -73,6 +73,7 @@ struct TelescopeState {
   int32_t countRA = 0, countDC = 0;
   int32_t baseRA = 0, baseDC = 0;
   double countTimeBase = 0;  // Julian day (UT) of the bases
+  double countTime = 0;      // Julian day (UT) the counters were read
   char statusRA = ' ', statusDC = ' ';
   int correctionCount = 0;
 

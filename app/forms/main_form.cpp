@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,6 +33,7 @@
 #include "chart/forms/form_obj_info.h"
 #include "chart/forms/form_view_move.h"
 #include "chart/forms/qt_canvas.h"
+#include "control/forms/form_disp_trking.h"
 #include "control/forms/form_rs232_setup.h"
 #include "app/rs232_setup_settings.h"
 #include "platform/serial_ports.h"
@@ -139,6 +141,7 @@ void TMainForm::CreateDialogs() {
   formSelObj_ = new TFormSelObj(this);
   formSetTime_ = new TFormSetTime(shell_->clock(), this);
   rs232Setup_ = new TRs232Setup(this, [] { return ListSerialPorts(); });
+  dispTrking_ = new TFormDispTrking(this);
   showRs232Setup = [this]() -> std::optional<ConnectRequest> {
     Rs232SetupInput in;
     {
@@ -277,7 +280,49 @@ void TMainForm::ShowMessage(const std::string& caption, const std::string& text,
   box_.Show(caption, text, icon, MsgButtons::Ok);
 }
 
-void TMainForm::CloseProgress(bool) {}
+void TMainForm::CloseProgress(bool ok) {
+  if (dispTrking_) dispTrking_->Finish(ok);
+}
+
+Shell::GotoUi TMainForm::GotoUi() {
+  Shell::GotoUi ui;
+  ui.askYesNoCancel = [this](const std::string& q) {
+    return box_.Show(kCaptionZib, q, MsgIcon::Question, MsgButtons::YesNoCancel);
+  };
+  ui.showProgress = [this](const ProgressTexts& t) { return dispTrking_ ? dispTrking_->Execute(t) : true; };
+  return ui;
+}
+
+void TMainForm::MenuRevPosClick() {
+  if (!AskYes(kMsgRevPosQuestion)) return;
+  shell_->ReversePosition(GotoUi());
+  RefreshCommands();
+  Repaint();
+}
+
+void TMainForm::MenuTrkMoveObjClick() {
+  const std::optional<PickedObject> picked = shell_->Picked();
+  MoveObjKind kind = MoveObjKind::Moon;
+  std::string name;
+  if (picked && picked->kind != PickKind::kMoon) {
+    kind = picked->isComet ? MoveObjKind::Comet : MoveObjKind::Asteroid;
+    name = picked->name;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+  }
+  RefreshCommands();
+  shell_->TrackMovingObject(kind, name, GotoUi());
+  RefreshCommands();
+  Repaint();
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    shell_->AbortSlew();
+    RefreshCommands();
+    return;
+  }
+  QMainWindow::keyPressEvent(e);
+}
 
 void TMainForm::ShowChartTime() { SetStatusPanel(1, shell_->ChartTimeText()); }
 
@@ -372,6 +417,7 @@ void TMainForm::PaintBoxMouseDown(int x, int y) {
         return box_.Show(kCaptionZib, question, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
       });
   if (out.searchFailed) SetStatusPanel(3, kMsgSearchFailed);
+  shell_->RunPendingGoto(GotoUi());
   if (out.accepted || out.viewChanged) {
     if (out.viewChanged) SetStatusPanel(0, ChartModeText(shell_->viewMode()));
     RefreshCommands();
@@ -637,6 +683,15 @@ void TMainForm::OnCommand(Cmd c, bool checked) {
     case Cmd::MenuDeliver:
     case Cmd::SpeedButtonDeliver: MenuDeliverClick(); break;
     case Cmd::SpeedButtonRsvNext: SpeedButtonRsvNextClick(); break;
+    case Cmd::MenuRevPos: MenuRevPosClick(); break;
+    case Cmd::MenuTrkMoveObj:
+      if (checked) {
+        MenuTrkMoveObjClick();
+      } else {
+        shell_->AbortSlew();
+        RefreshCommands();
+      }
+      break;
     case Cmd::MenuLoadRsv: MenuLoadRsvClick(); break;
     case Cmd::MenuEditRsv: MenuEditRsvClick(); break;
     case Cmd::MenuSaveRsv: MenuSaveRsvClick(); break;
@@ -704,6 +759,7 @@ void TMainForm::MenuDeliverClick() {
   shell_->ReservationsChanged();
   if (result) {
     shell_->ApplyDeliver(*result, [this](const std::string& q) { return AskYes(q); });
+    shell_->RunPendingGoto(GotoUi());
     ChartChanged();
   }
   RefreshCommands();
@@ -713,6 +769,7 @@ void TMainForm::SpeedButtonRsvNextClick() {
   const NextRsvOutcome out = shell_->RsvNext(
       [this](const std::string& m) { box_.Show("確認", m, MsgIcon::Information, MsgButtons::Ok); },
       [this](const std::string& q) { return AskYes(q); });
+  shell_->RunPendingGoto(GotoUi());
   if (out.recorded) Repaint();
   RefreshCommands();
 }

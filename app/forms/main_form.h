@@ -32,6 +32,7 @@ class TFormAstorb;
 class TFormObjInfo;
 class TFormParm;
 class TRs232Setup;
+class TFormDispTrking;
 class TFormSelObj;
 class TFormSelectDir;
 class TFormSetTime;
@@ -174,10 +175,17 @@ class TMainForm : public QMainWindow, public IUiSink {
   // The telescope link.
   void MenuConnectClick();
   void MenuDisconnectClick();
+  // Slews: the question and the progress window with the lock let go.
+  Shell::GotoUi GotoUi();
+  void MenuRevPosClick();
+  void MenuTrkMoveObjClick();
+  TFormDispTrking* FormDispTrking() const { return dispTrking_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // Esc abandons a running slew.
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void BuildMenus();
@@ -224,6 +232,7 @@ class TMainForm : public QMainWindow, public IUiSink {
   TFormViewMove* formViewMove_ = nullptr;
   TMoveParm* moveParm_ = nullptr;
   TFormReport* formReport_ = nullptr;
+  TFormDispTrking* dispTrking_ = nullptr;
   QString ChooseFile(const std::string& filter, bool save);
   bool AskYes(const std::string& question);
 };

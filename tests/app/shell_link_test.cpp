@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <numbers>
 #include <thread>
 #include <string>
 
@@ -160,6 +162,60 @@ TEST_F(ShellLinkTest, ControllerSettingsRoundTrip) {
   EXPECT_EQ(back.ScopePos, 0);  // east on any mount but the German one
   EXPECT_EQ(back.preRA, 1.5);
   EXPECT_EQ(back.preDC, 0.25);
+}
+
+// A slew from a pick: the meridian question and the progress window run
+// with the program lock let go, while the cycle goes on underneath.
+TEST_F(ShellLinkTest, PickSlewAsksAndShowsWithoutTheLockAndCompletes) {
+  test::EDave2ScriptLite script;
+  {
+    std::lock_guard lk(sh->mu);
+    sh->controller = [script](const std::string& t) { return script.Answer(t); };
+  }
+  ASSERT_TRUE(shell->Connect(Request(kScopeEDave2), sink));
+  for (int i = 0; i < 8 && shell->link()->state().handshake; ++i) Tick(i);
+  ASSERT_FALSE(shell->link()->state().handshake);
+  ASSERT_NE(shell->telescopeLink, nullptr);
+  {
+    std::lock_guard lock(shell->Lock());
+    PickedObject star;
+    star.name = "Sirius          ";
+    star.ra = std::fmod(shell->context().LocalSidereal + 1.0, 2 * std::numbers::pi);  // east
+    star.dec = -0.29;
+    shell->telescopeLink->StartSlew(star, false);
+  }
+  std::vector<std::string> asked;
+  std::vector<ProgressTexts> shown;
+  Shell::GotoUi ui;
+  ui.askYesNoCancel = [&](const std::string& q) {
+    asked.push_back(q);
+    EXPECT_TRUE(shell->Lock().try_lock());
+    shell->Lock().unlock();
+    return MsgAnswer::No;
+  };
+  ui.showProgress = [&](const ProgressTexts& t) {
+    shown.push_back(t);
+    EXPECT_TRUE(shell->Lock().try_lock());
+    shell->Lock().unlock();
+    for (int i = 10; i < 20 && !shell->link()->state().gotoDone; ++i) Tick(i);
+    return shell->link()->state().gotoDone;
+  };
+  EXPECT_FALSE(shell->commands().Enabled(Cmd::MenuLearnDrvErr));  // no position yet
+  shell->RunPendingGoto(ui);
+  EXPECT_TRUE(shell->commands().Enabled(Cmd::MenuLearnDrvErr));
+  EXPECT_EQ(asked, std::vector<std::string>{"子午線を越えます。反転導入しますか？"});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, "自動導入中");
+  EXPECT_EQ(shown[0].name, "Sirius");
+  EXPECT_EQ(shown[0].button, "取り消し");
+  EXPECT_TRUE(shell->link()->state().gotoDone);
+  EXPECT_FALSE(shell->link()->state().revPhase);  // answered No
+  EXPECT_EQ(sink.panels[3].substr(0, 3), "RA ");  // the position after the completion
+  // Nothing waits any more.
+  shown.clear();
+  shell->RunPendingGoto(ui);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(shell->ScopePositionPanel().substr(0, 3), "RA ");
 }
 
 }  // namespace

@@ -169,6 +169,7 @@ class LinkSink final : public IUiSink {
   std::vector<std::string> panel3;  // every text of the fourth panel, in order
   std::vector<Box> boxes;
   int repaints = 0;
+  std::vector<bool> progressClosed;  // every CloseProgress, with its ok
 
   void SetStatusPanel(int panel, const std::string& text) override {
     std::lock_guard lk(mu);
@@ -180,7 +181,10 @@ class LinkSink final : public IUiSink {
     std::lock_guard lk(mu);
     boxes.push_back({caption, text, icon});
   }
-  void CloseProgress(bool) override {}
+  void CloseProgress(bool ok) override {
+    std::lock_guard lk(mu);
+    progressClosed.push_back(ok);
+  }
   void Post(std::function<void()> fn) override { fn(); }
 
   std::string LastPanel() {
