@@ -9,6 +9,7 @@
 #include "app/chart_options_from_settings.h"
 #include "app/link_settings.h"
 #include "app/rs232_setup_settings.h"
+#include "app/telescope_menu.h"
 #include "common/vector_state.h"
 
 namespace zib {
@@ -154,6 +155,7 @@ std::vector<std::string> Shell::Create() {
   // field-shift steps follow the values in use, also after a load that
   // stopped on an error.
   LoadSettingsResult loaded = LoadSettings(store_, settings_);
+  PointingFromSettings(settings_, pointing_);
   ApplySiteToContext();
   derived_ = DeriveFromSettings(settings_);
   // The chart's zoom index is the stored field of view.

@@ -41,6 +41,7 @@
 #include "platform/clock.h"
 #include "platform/cycle_timer.h"
 #include "platform/message_box.h"
+#include "control/pointing_model.h"
 #include "platform/settings_store.h"
 #include "platform/ui_sink.h"
 
@@ -213,6 +214,9 @@ class Shell {
   bool LinkOpen();
   // The link, once a connect was tried (null before).
   MountLink* link() { return link_.get(); }
+  // The mount's pointing-error model and its learning (the parameters
+  // mirror PntErrP1..P4 of the settings).
+  PointingModel& pointing() { return pointing_; }
   // Pauses between the Temma start-up lines (replaceable for tests).
   std::function<void(int ms)> pause;
 
@@ -271,6 +275,7 @@ class Shell {
   class LinkHost;
   std::unique_ptr<LinkHost> linkHost_;
   std::unique_ptr<MountLink> link_;
+  PointingModel pointing_;
 };
 
 }  // namespace zib
