@@ -62,6 +62,9 @@ class Shell::LinkHost final : public ILinkHost {
   }
   void LinkClosed(const TelescopeState&) override {
     shell_.commands_.LinkClosed();
+    // Learning ends with the link.
+    shell_.pointing_.learning = false;
+    shell_.commands_.SetChecked(Cmd::MenuLearnDrvErr, false);
     shell_.clockState_.realTime = false;
     sink_.RefreshCommands();
   }

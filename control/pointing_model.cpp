@@ -207,6 +207,11 @@ LearnResult LearnPointingModel(PointingModel& m) {
   return r;
 }
 
+bool CorrectionInUse(const PointingModel& m, bool chosen) {
+  if (m.learning && !m.errorTestMode) return false;
+  return chosen;
+}
+
 LearnToggle ToggleLearning(PointingModel& m, bool confirmStop) {
   LearnToggle t;
   if (m.learning) {

@@ -14,8 +14,6 @@ inline constexpr const char* kMsgLearnFailed = "導入エラーの学習に失�
 inline constexpr const char* kMsgLearnDone = "導入エラーの学習が終了しました";
 inline constexpr const char* kMsgLearnStart = "自動導入＆同期処理を２回行って下さい";
 inline constexpr const char* kMsgLearnStopQuestion = "導入エラーの学習を中止しますか？";
-inline constexpr const char* kCaptionConfirm = "確認";
-inline constexpr const char* kCaptionZib = "Zib";
 
 // Targets farther than this from the equator (or the horizon) get no correction.
 inline constexpr double kPointingLimitDeg = 85.0;
@@ -43,6 +41,8 @@ struct PointingGeometry {
   double latitude = 0;    // site latitude, radians
   bool reverseSlew = false;
 };
+
+// Messages are shown with the caption "確認"; the stop question with "Zib".
 
 // Correction of the first and second axis (dRA, dDec or dAz, dAlt).
 struct PointingCorrection {
@@ -74,6 +74,11 @@ struct LearnResult {
 };
 // Fits P1..P4 from the two samples. On failure the model keeps its old values.
 LearnResult LearnPointingModel(PointingModel& m);
+
+// Whether a slew uses the correction: the slew dialog's choice, forced off
+// while learning is on outside error-test mode (the samples must measure
+// the raw error).
+bool CorrectionInUse(const PointingModel& m, bool chosen);
 
 // Learning switched on or off by the menu command. While on, confirmStop is
 // asked whether to stop; returns the message to show when learning starts.

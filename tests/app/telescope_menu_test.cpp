@@ -248,5 +248,15 @@ TEST_F(TelescopeMenuTest, SyncRebasesTheEDave2AndLearnsOverTwoSyncs) {
   EXPECT_NE(shell->pointing().P1, 0.0);
 }
 
+TEST_F(TelescopeMenuTest, ClosingTheLinkEndsLearning) {
+  Connect(kScopeLx200);
+  test::ScriptedMessageBox box;
+  menu->ToggleLearning(box);
+  ASSERT_TRUE(shell->pointing().learning);
+  shell->Disconnect();
+  EXPECT_FALSE(shell->pointing().learning);
+  EXPECT_FALSE(shell->commands().Checked(Cmd::MenuLearnDrvErr));
+}
+
 }  // namespace
 }  // namespace zib

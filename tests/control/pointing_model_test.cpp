@@ -266,6 +266,20 @@ TEST(PointingModel, SamplesOfAnEquatorialSyncAreNegatedOnTheWestSide) {
   }
 }
 
+TEST(PointingModel, LearningOutsideErrorTestModeForcesTheCorrectionOff) {
+  struct Case {
+    bool learning, testMode, chosen, used;
+  };
+  const Case cases[] = {{false, false, true, true},  {false, false, false, false}, {true, false, true, false},
+                        {true, true, true, true},    {true, true, false, false}};
+  for (const Case& c : cases) {
+    PointingModel m;
+    m.learning = c.learning;
+    m.errorTestMode = c.testMode;
+    EXPECT_EQ(CorrectionInUse(m, c.chosen), c.used) << c.learning << c.testMode << c.chosen;
+  }
+}
+
 TEST(PointingModel, SamplesAreIgnoredWhenNotLearning) {
   PointingModel m;
   m.P1 = 0.5;
