@@ -48,7 +48,7 @@ std::optional<SyncTexts> TelescopeMenu::SyncState() {
   const TelescopeState& s = shell_.link()->state();
   const double lst = shell_.context().LocalSidereal;
   double az = 0, alt = 0;
-  HorizontalFromEquatorial(lst - s.refRA, s.refDC, s.siteLatDeg * std::numbers::pi / 180.0, az, alt);
+  HorizontalFromEquatorial(lst - s.refRA, s.refDC, shell_.context().gLat * std::numbers::pi / 180.0, az, alt);
   return SyncFormTexts(s.refRA, s.refDC, s.scopeRA, s.scopeDC, az, alt);
 }
 
@@ -59,6 +59,8 @@ void TelescopeMenu::ApplySync(IMessageBox& box) {
     if (!Connected(shell_)) return;
     MountLink& link = *shell_.link();
     MountLinkSink sink(link);
+    link.state().siteLatDeg = shell_.context().gLat;
+    link.state().siteLongDeg = shell_.context().tLong;
     SyncClock clock;
     clock.lst = shell_.context().LocalSidereal;
     clock.nowJd = JdFromLocal(shell_.clock().Now(), shell_.context().TimeZone);
