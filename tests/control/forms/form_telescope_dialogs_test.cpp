@@ -23,7 +23,10 @@
 namespace zib {
 namespace {
 
+// One application object for the whole test program (the connection
+// dialog's tests may have made it already).
 QApplication& App() {
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
   static int argc = 1;
   static char name[] = "test_control_forms";
   static char* argv[] = {name, nullptr};
