@@ -629,6 +629,46 @@ DeliverOutcome Shell::ApplyDeliver(const MoveParmResult& r, const AskYesNo& ask)
   return out;
 }
 
+DeliverOutcome Shell::ShiftField(const std::function<void(const std::string&)>& tell, const AskYesNo& ask) {
+  std::unique_lock lock(mu_);
+  const AskYesNo unlockedAsk = [&](const std::string& q) {
+    lock.unlock();
+    const bool yes = ask(q);
+    lock.lock();
+    return yes;
+  };
+  const auto unlockedTell = [&](const std::string& m) {
+    lock.unlock();
+    if (tell) tell(m);
+    lock.lock();
+  };
+  const DeliverEnv env = MakeDeliverEnv(settings_, commands_, view_.viewMode, *ctx_, telescopeLink, unlockedAsk);
+  // The coordinate that does not step stays where the telescope is.
+  double curRa = slew_.targetRa, curDec = slew_.targetDec;
+  if (link_ && link_->IsOpen()) {
+    curRa = link_->state().scopeRA;
+    curDec = link_->state().scopeDC;
+  }
+  return zib::ShiftField(env, slew_, report_, clock_.Now(), curRa, curDec, unlockedTell);
+}
+
+DeliverOutcome Shell::ReturnToReference(const AskYesNo& ask) {
+  std::unique_lock lock(mu_);
+  const AskYesNo unlockedAsk = [&](const std::string& q) {
+    lock.unlock();
+    const bool yes = ask(q);
+    lock.lock();
+    return yes;
+  };
+  const DeliverEnv env = MakeDeliverEnv(settings_, commands_, view_.viewMode, *ctx_, telescopeLink, unlockedAsk);
+  const DeliverOutcome out = zib::ReturnToReference(env, slew_, report_, clock_.Now());
+  if (out.centreChart) {
+    view_.proj.alpha0 = slew_.targetRa;
+    view_.proj.delta0 = slew_.targetDec;
+  }
+  return out;
+}
+
 NextRsvOutcome Shell::RsvNext(const std::function<void(const std::string&)>& tell, const AskYesNo& ask) {
   std::unique_lock lock(mu_);
   const AskYesNo unlockedAsk = [&](const std::string& q) {

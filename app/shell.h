@@ -189,6 +189,9 @@ class Shell {
   // "完了": the slew through telescopeLink (closed when null or not
   // connected), the record, and the states of the commands.
   DeliverOutcome ApplyDeliver(const MoveParmResult& r, const AskYesNo& ask);
+  // "ｼﾌﾄ" and "戻る" (tell shows "基準位置に戻ります", caption "確認").
+  DeliverOutcome ShiftField(const std::function<void(const std::string&)>& tell, const AskYesNo& ask);
+  DeliverOutcome ReturnToReference(const AskYesNo& ask);
   // "予次"; tell shows "先頭位置へ戻ります！！" (caption "確認").
   NextRsvOutcome RsvNext(const std::function<void(const std::string&)>& tell, const AskYesNo& ask);
   // After the list was loaded, edited or cleared: "予次" follows it.

@@ -93,6 +93,13 @@ std::string PadRecordName(const std::string& name) {
 
 FieldShiftStep NextFieldShift(FieldShiftCounters& c, const FieldShiftSettings& st, double refRA, double refDC,
                               double curRA, double curDC) {
+  const double nsStep = st.northSouthArcmin / 60.0 * kPi / 180.0;
+  const double ewStep = st.eastWestArcmin / 60.0 * kPi / 180.0 / std::cos(st.objectDec);
+  return NextFieldShiftSteps(c, st.direction, ewStep, nsStep, refRA, refDC, curRA, curDC);
+}
+
+FieldShiftStep NextFieldShiftSteps(FieldShiftCounters& c, ShiftDirection direction, double stepEW, double stepNS,
+                                   double refRA, double refDC, double curRA, double curDC) {
   FieldShiftStep step;
   c.k += 1;
   std::string name = "  *";
@@ -112,15 +119,13 @@ FieldShiftStep NextFieldShift(FieldShiftCounters& c, const FieldShiftSettings& s
   }
   step.recordName = PadRecordName(name);
   const double n = c.k - 1;
-  const double nsStep = st.northSouthArcmin / 60.0 * kPi / 180.0;
-  const double ewStep = st.eastWestArcmin / 60.0 * kPi / 180.0 / std::cos(st.objectDec);
   step.ra = curRA;
   step.dec = curDC;
-  switch (st.direction) {
-    case ShiftDirection::North: step.dec = refDC + n * nsStep; break;
-    case ShiftDirection::South: step.dec = refDC - n * nsStep; break;
-    case ShiftDirection::East: step.ra = refRA + n * ewStep; break;
-    case ShiftDirection::West: step.ra = refRA - n * ewStep; break;
+  switch (direction) {
+    case ShiftDirection::North: step.dec = refDC + n * stepNS; break;
+    case ShiftDirection::South: step.dec = refDC - n * stepNS; break;
+    case ShiftDirection::East: step.ra = refRA + n * stepEW; break;
+    case ShiftDirection::West: step.ra = refRA - n * stepEW; break;
   }
   step.ra = std::fmod(step.ra, kTwoPi);
   if (step.ra < 0) step.ra += kTwoPi;

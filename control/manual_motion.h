@@ -80,6 +80,10 @@ struct FieldShiftStep {
 // coordinate stays the telescope's current one.
 FieldShiftStep NextFieldShift(FieldShiftCounters& c, const FieldShiftSettings& st, double refRA, double refDC,
                               double curRA, double curDC);
+// The same with the steps already in radians (east-west already divided by
+// the cosine of the object's declination).
+FieldShiftStep NextFieldShiftSteps(FieldShiftCounters& c, ShiftDirection direction, double stepEW, double stepNS,
+                                   double refRA, double refDC, double curRA, double curDC);
 // Back to the reference position: counters to 1, record "***".
 FieldShiftStep ReturnToReference(FieldShiftCounters& c, double refRA, double refDC);
 

@@ -700,6 +700,17 @@ void TMainForm::OnCommand(Cmd c, bool checked) {
     case Cmd::MenuRIDID2: MenuRIDID2Click(); break;
     case Cmd::MenuShift:
     case Cmd::SpeedButtonManual: MenuShiftClick(); break;
+    case Cmd::SpeedButtonShift:
+      shell_->ShiftField([this](const std::string& m) { box_.Show(kCaptionConfirm, m, MsgIcon::Information, MsgButtons::Ok); },
+                         [this](const std::string& q) { return AskYes(q); });
+      RefreshCommands();
+      ChartChanged();
+      break;
+    case Cmd::SpeedButtonResetPos:
+      shell_->ReturnToReference([this](const std::string& q) { return AskYes(q); });
+      RefreshCommands();
+      ChartChanged();
+      break;
     case Cmd::MenuFwdTime:
     case Cmd::SpeedButtonFwdTime: MenuFwdTimeClick(); break;
     case Cmd::MenuBwdTime:
