@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "control/manual_motion.h"
+
 namespace zib {
 namespace {
 
@@ -43,6 +45,47 @@ bool AskAltitudeQuestions(double altitude, double dec, const DeliverEnv& env) {
   if (env.mountId == 2 && altitude > env.altAlarm * kDegToRad) ask(kMsgAltitudeTooHigh);
   if (env.mountId == 1 && std::fabs(dec) > env.dcAlarm * kDegToRad) ask(kMsgDeclinationTooHigh);
   return ok;
+}
+
+namespace {
+
+DeliverOutcome SlewAndRecord(const DeliverEnv& env, SlewSetup& setup, DailyReport& report, const LocalDateTime& now) {
+  DeliverOutcome out;
+  out.remark = QuestionsAndSlew(env, setup, out.slewStarted);
+  out.recordName = report.Record(setup.recordName, setup.targetRa, setup.targetDec, out.remark, now);
+  out.recorded = true;
+  out.shiftButtonsEnabled = env.Connected();
+  return out;
+}
+
+}  // namespace
+
+DeliverOutcome ShiftField(const DeliverEnv& env, SlewSetup& setup, DailyReport& report, const LocalDateTime& now,
+                          double curRa, double curDec, const std::function<void(const std::string&)>& tell) {
+  FieldShiftCounters c;
+  c.k = setup.shiftCounters[0], c.r = setup.shiftCounters[1], c.s = setup.shiftCounters[2];
+  c.t = setup.shiftCounters[3];
+  c.count = setup.repeat;
+  const FieldShiftStep step = NextFieldShiftSteps(c, static_cast<ShiftDirection>(setup.direction), setup.stepEW,
+                                                  setup.stepNS, setup.refRa, setup.refDec, curRa, curDec);
+  setup.shiftCounters[0] = c.k, setup.shiftCounters[1] = c.r, setup.shiftCounters[2] = c.s;
+  setup.shiftCounters[3] = c.t;
+  if (!step.message.empty() && tell) tell(step.message);
+  setup.targetRa = step.ra;
+  setup.targetDec = step.dec;
+  setup.recordName = step.recordName;
+  return SlewAndRecord(env, setup, report, now);
+}
+
+DeliverOutcome ReturnToReference(const DeliverEnv& env, SlewSetup& setup, DailyReport& report,
+                                 const LocalDateTime& now) {
+  for (int& n : setup.shiftCounters) n = 1;
+  setup.targetRa = setup.refRa;
+  setup.targetDec = setup.refDec;
+  setup.recordName = PadName16("***");
+  DeliverOutcome out = SlewAndRecord(env, setup, report, now);
+  out.centreChart = setup.moveCenter && env.viewMode == kViewEquatorial;
+  return out;
 }
 
 DeliverOutcome ApplyDeliver(const MoveParmResult& r, int reservationCount, const DeliverEnv& env, SlewSetup& setup,

@@ -69,6 +69,15 @@ bool AskAltitudeQuestions(double altitude, double dec, const DeliverEnv& env);
 DeliverOutcome ApplyDeliver(const MoveParmResult& r, int reservationCount, const DeliverEnv& env, SlewSetup& setup,
                             DailyReport& report, const LocalDateTime& now);
 
+// "ｼﾌﾄ": the next field of the row from the reference position (the other
+// coordinate the telescope's current one); tell shows "基準位置に戻ります"
+// when the rows start over. "戻る": back to the reference position. Both
+// ask the altitude questions when connected, slew, and record the slew.
+DeliverOutcome ShiftField(const DeliverEnv& env, SlewSetup& setup, DailyReport& report, const LocalDateTime& now,
+                          double curRa, double curDec, const std::function<void(const std::string&)>& tell);
+DeliverOutcome ReturnToReference(const DeliverEnv& env, SlewSetup& setup, DailyReport& report,
+                                 const LocalDateTime& now);
+
 struct NextRsvOutcome {
   bool wrapped = false;   // "先頭位置へ戻ります！！" was shown
   bool searched = false;  // the entry had a kind with a search, and it found the object

@@ -9,6 +9,7 @@
 #include "app/chart_options_from_settings.h"
 #include "app/link_settings.h"
 #include "app/rs232_setup_settings.h"
+#include "app/telescope_menu.h"
 #include "astro/moon.h"
 #include "astro/orbit.h"
 #include "astro/planets.h"
@@ -64,6 +65,9 @@ class Shell::LinkHost final : public ILinkHost {
   }
   void LinkClosed(const TelescopeState&) override {
     shell_.commands_.LinkClosed();
+    // Learning ends with the link.
+    shell_.pointing_.learning = false;
+    shell_.commands_.SetChecked(Cmd::MenuLearnDrvErr, false);
     shell_.clockState_.realTime = false;
     sink_.RefreshCommands();
   }
@@ -263,6 +267,7 @@ std::vector<std::string> Shell::Create() {
   // field-shift steps follow the values in use, also after a load that
   // stopped on an error.
   LoadSettingsResult loaded = LoadSettings(store_, settings_);
+  PointingFromSettings(settings_, pointing_);
   ApplySiteToContext();
   derived_ = DeriveFromSettings(settings_);
   // The chart's zoom index is the stored field of view.
@@ -742,6 +747,46 @@ DeliverOutcome Shell::ApplyDeliver(const MoveParmResult& r, const AskYesNo& ask)
   commands_.SetReservationCount(rsv_.size());
   commands_.SetMovingObjectChosen(slew_.movingObject);
   if (out.trkMoveObjEnabled) commands_.SetChecked(Cmd::MenuTrkMoveObj, false);
+  if (out.centreChart) {
+    view_.proj.alpha0 = slew_.targetRa;
+    view_.proj.delta0 = slew_.targetDec;
+  }
+  return out;
+}
+
+DeliverOutcome Shell::ShiftField(const std::function<void(const std::string&)>& tell, const AskYesNo& ask) {
+  std::unique_lock lock(mu_);
+  const AskYesNo unlockedAsk = [&](const std::string& q) {
+    lock.unlock();
+    const bool yes = ask(q);
+    lock.lock();
+    return yes;
+  };
+  const auto unlockedTell = [&](const std::string& m) {
+    lock.unlock();
+    if (tell) tell(m);
+    lock.lock();
+  };
+  const DeliverEnv env = MakeDeliverEnv(settings_, commands_, view_.viewMode, *ctx_, telescopeLink, unlockedAsk);
+  // The coordinate that does not step stays where the telescope is.
+  double curRa = slew_.targetRa, curDec = slew_.targetDec;
+  if (link_ && link_->IsOpen()) {
+    curRa = link_->state().scopeRA;
+    curDec = link_->state().scopeDC;
+  }
+  return zib::ShiftField(env, slew_, report_, clock_.Now(), curRa, curDec, unlockedTell);
+}
+
+DeliverOutcome Shell::ReturnToReference(const AskYesNo& ask) {
+  std::unique_lock lock(mu_);
+  const AskYesNo unlockedAsk = [&](const std::string& q) {
+    lock.unlock();
+    const bool yes = ask(q);
+    lock.lock();
+    return yes;
+  };
+  const DeliverEnv env = MakeDeliverEnv(settings_, commands_, view_.viewMode, *ctx_, telescopeLink, unlockedAsk);
+  const DeliverOutcome out = zib::ReturnToReference(env, slew_, report_, clock_.Now());
   if (out.centreChart) {
     view_.proj.alpha0 = slew_.targetRa;
     view_.proj.delta0 = slew_.targetDec;

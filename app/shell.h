@@ -42,6 +42,7 @@
 #include "platform/clock.h"
 #include "platform/cycle_timer.h"
 #include "platform/message_box.h"
+#include "control/pointing_model.h"
 #include "platform/settings_store.h"
 #include "platform/ui_sink.h"
 
@@ -189,6 +190,9 @@ class Shell {
   // "完了": the slew through telescopeLink (closed when null or not
   // connected), the record, and the states of the commands.
   DeliverOutcome ApplyDeliver(const MoveParmResult& r, const AskYesNo& ask);
+  // "ｼﾌﾄ" and "戻る" (tell shows "基準位置に戻ります", caption "確認").
+  DeliverOutcome ShiftField(const std::function<void(const std::string&)>& tell, const AskYesNo& ask);
+  DeliverOutcome ReturnToReference(const AskYesNo& ask);
   // "予次"; tell shows "先頭位置へ戻ります！！" (caption "確認").
   NextRsvOutcome RsvNext(const std::function<void(const std::string&)>& tell, const AskYesNo& ask);
   // After the list was loaded, edited or cleared: "予次" follows it.
@@ -214,6 +218,9 @@ class Shell {
   bool LinkOpen();
   // The link, once a connect was tried (null before).
   MountLink* link() { return link_.get(); }
+  // The mount's pointing-error model and its learning (the parameters
+  // mirror PntErrP1..P4 of the settings).
+  PointingModel& pointing() { return pointing_; }
   // Pauses between the Temma start-up lines (replaceable for tests).
   std::function<void(int ms)> pause;
 
@@ -310,6 +317,7 @@ class Shell {
   double markerRA_ = -10, markerDC_ = -10;  // where the marker was last drawn
   void RunGoto(std::unique_lock<std::mutex>& lock, const std::string& name, const GotoUi& ui);
   void ShowProgress(std::unique_lock<std::mutex>& lock, const GotoStart& g, const GotoUi& ui);
+  PointingModel pointing_;
 };
 
 }  // namespace zib

@@ -35,6 +35,12 @@
 #include "chart/forms/qt_canvas.h"
 #include "control/forms/form_disp_trking.h"
 #include "control/forms/form_rs232_setup.h"
+#include "control/forms/form_manual_ctrl.h"
+#include "control/forms/form_pnt_err_parm.h"
+#include "control/forms/form_ridid2.h"
+#include "control/forms/form_sync.h"
+#include "app/telescope_menu.h"
+#include <QKeyEvent>
 #include "app/rs232_setup_settings.h"
 #include "platform/serial_ports.h"
 
@@ -150,9 +156,17 @@ void TMainForm::CreateDialogs() {
     }
     return rs232Setup_->Run(in);
   };
+  telescopeMenu_ = std::make_unique<TelescopeMenu>(*shell_);
+  formSync_ = new TFormSync(this);
   formTimeParm_ = new TFormTimeParm(shell_->clock(), this);
   formViewMove_ = new TFormViewMove(this);
+  formManualCtrl_ = new TFormManualCtrl(this);
+  formManualCtrl_->SetHooks({[this](int d) { telescopeMenu_->ManualMove(d); },
+                             [this] { telescopeMenu_->ManualStop(); },
+                             [this](const ManualCtrlView& v) { telescopeMenu_->ManualChanged(v); }});
   formSelectDir_ = new TFormSelectDir(this);
+  formPntErrParm_ = new TFormPntErrParm(this);
+  formRIDID2_ = new TFormRIDID2(this);
   formParm_->chooseFolder = [this](const std::filesystem::path& start) { return formSelectDir_->Execute(start); };
   // The hourglass and "処理中..." of the asteroid search; the window is
   // served during the long pass over "Aster.bin".
@@ -313,15 +327,6 @@ void TMainForm::MenuTrkMoveObjClick() {
   shell_->TrackMovingObject(kind, name, GotoUi());
   RefreshCommands();
   Repaint();
-}
-
-void TMainForm::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape) {
-    shell_->AbortSlew();
-    RefreshCommands();
-    return;
-  }
-  QMainWindow::keyPressEvent(e);
 }
 
 void TMainForm::ShowChartTime() { SetStatusPanel(1, shell_->ChartTimeText()); }
@@ -547,6 +552,88 @@ void TMainForm::MenuDisconnectClick() {
   ChartChanged();
 }
 
+void TMainForm::MenuSyncClick() {
+  if (!formSync_ || !telescopeMenu_) return;
+  const std::optional<SyncTexts> texts = telescopeMenu_->SyncState();
+  if (!texts || !formSync_->Run(*texts)) return;
+  telescopeMenu_->ApplySync(box_);
+  RefreshCommands();
+  ChartChanged();
+}
+
+void TMainForm::MenuLearnDrvErrClick() {
+  if (!telescopeMenu_) return;
+  telescopeMenu_->ToggleLearning(box_);
+  RefreshCommands();
+}
+
+void TMainForm::MenuPntErrParmClick() {
+  if (!formPntErrParm_ || !telescopeMenu_) return;
+  const std::optional<PntErrParmResult> r = formPntErrParm_->Run(telescopeMenu_->PntErrState());
+  if (!r) return;
+  if (auto error = telescopeMenu_->ApplyPntErr(r->values, r->registerChecked))
+    box_.Show(kCaptionZib, *error, MsgIcon::Error, MsgButtons::Ok);
+}
+
+void TMainForm::MenuRIDID2Click() {
+  if (!formRIDID2_ || !telescopeMenu_) return;
+  int32_t cycleStepDC = 0;
+  const std::optional<Ridid2Values> v = telescopeMenu_->Ridid2State(&cycleStepDC);
+  if (!v) return;
+  const std::optional<Ridid2Values> r = formRIDID2_->Run(*v, cycleStepDC);
+  if (r) telescopeMenu_->ApplyRidid2(*r);
+}
+
+void TMainForm::MenuShiftClick() {
+  if (!formManualCtrl_ || !telescopeMenu_) return;
+  telescopeMenu_->ManualChanged(formManualCtrl_->Run(telescopeMenu_->ManualState()));
+  ChartChanged();
+}
+
+namespace {
+
+MoveKey KeyOf(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Escape: return MoveKey::Escape;
+    case Qt::Key_Left: return MoveKey::Left;
+    case Qt::Key_Right: return MoveKey::Right;
+    case Qt::Key_Up: return MoveKey::Up;
+    case Qt::Key_Down: return MoveKey::Down;
+    default: return MoveKey::Other;
+  }
+}
+
+}  // namespace
+
+bool TMainForm::FormKeyDown(int qtKey, bool shift) {
+  if (!telescopeMenu_) return false;
+  const KeyOutcome o = telescopeMenu_->KeyDown(KeyOf(qtKey), shift);
+  if (o.repaint) ChartChanged();
+  return o.handled;
+}
+
+bool TMainForm::FormKeyUp(int qtKey) {
+  if (!telescopeMenu_) return false;
+  return telescopeMenu_->KeyUp(KeyOf(qtKey)).handled;
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* e) {
+  // Esc abandons a running slew whatever the controller (nothing happens
+  // when no slew runs).
+  if (e->key() == Qt::Key_Escape) {
+    shell_->AbortSlew();
+    RefreshCommands();
+    return;
+  }
+  if (e->isAutoRepeat() && KeyOf(e->key()) != MoveKey::Other) return;  // one move per press
+  if (!FormKeyDown(e->key(), (e->modifiers() & Qt::ShiftModifier) != 0)) QMainWindow::keyPressEvent(e);
+}
+
+void TMainForm::keyReleaseEvent(QKeyEvent* e) {
+  if (e->isAutoRepeat() && KeyOf(e->key()) != MoveKey::Other) return;
+  if (!FormKeyUp(e->key())) QMainWindow::keyReleaseEvent(e);
+}
+
 void TMainForm::MenuFwdTimeClick() {
   shell_->StepForward();
   ChartChanged();
@@ -650,6 +737,24 @@ void TMainForm::OnCommand(Cmd c, bool checked) {
     case Cmd::SpeedButtonConnect: MenuConnectClick(); break;
     case Cmd::MenuDisconnect:
     case Cmd::SpeedButtonDisconnect: MenuDisconnectClick(); break;
+    case Cmd::MenuSync:
+    case Cmd::SpeedButtonSync: MenuSyncClick(); break;
+    case Cmd::MenuLearnDrvErr: MenuLearnDrvErrClick(); break;
+    case Cmd::MenuPntErrParm: MenuPntErrParmClick(); break;
+    case Cmd::MenuRIDID2: MenuRIDID2Click(); break;
+    case Cmd::MenuShift:
+    case Cmd::SpeedButtonManual: MenuShiftClick(); break;
+    case Cmd::SpeedButtonShift:
+      shell_->ShiftField([this](const std::string& m) { box_.Show(kCaptionConfirm, m, MsgIcon::Information, MsgButtons::Ok); },
+                         [this](const std::string& q) { return AskYes(q); });
+      RefreshCommands();
+      ChartChanged();
+      break;
+    case Cmd::SpeedButtonResetPos:
+      shell_->ReturnToReference([this](const std::string& q) { return AskYes(q); });
+      RefreshCommands();
+      ChartChanged();
+      break;
     case Cmd::MenuFwdTime:
     case Cmd::SpeedButtonFwdTime: MenuFwdTimeClick(); break;
     case Cmd::MenuBwdTime:

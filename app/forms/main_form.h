@@ -41,6 +41,11 @@ class TFormViewMove;
 class TMainForm;
 class TMoveParm;
 class TFormReport;
+class TFormSync;
+class TFormManualCtrl;
+class TFormPntErrParm;
+class TFormRIDID2;
+class TelescopeMenu;
 
 // The chart area: it shows the chart image that the main window draws, and
 // hands its size, mouse presses and pointer moves to the main window.
@@ -100,6 +105,11 @@ class TMainForm : public QMainWindow, public IUiSink {
   TFormAstorb* FormAstorb() const { return formAstorb_; }
   TMoveParm* MoveParm() const { return moveParm_; }
   TFormReport* FormReport() const { return formReport_; }
+  TFormSync* FormSync() const { return formSync_; }
+  TFormManualCtrl* FormManualCtrl() const { return formManualCtrl_; }
+  TFormPntErrParm* FormPntErrParm() const { return formPntErrParm_; }
+  TFormRIDID2* FormRIDID2() const { return formRIDID2_; }
+  TelescopeMenu& telescopeMenu() { return *telescopeMenu_; }
   QWidget* ChartArea() const { return PaintBox; }
   // The chart as last drawn (the chart area's size).
   const QImage& ChartImage() const { return chartImage_; }
@@ -180,12 +190,22 @@ class TMainForm : public QMainWindow, public IUiSink {
   void MenuRevPosClick();
   void MenuTrkMoveObjClick();
   TFormDispTrking* FormDispTrking() const { return dispTrking_; }
+  // Sync, learning, mechanical errors, E-DAVE2 parameters, manual moves.
+  void MenuSyncClick();
+  void MenuLearnDrvErrClick();
+  void MenuPntErrParmClick();
+  void MenuRIDID2Click();
+  void MenuShiftClick();
+  // The arrow keys and Esc (E-DAVE2 only); true when the key was taken.
+  bool FormKeyDown(int qtKey, bool shift);
+  bool FormKeyUp(int qtKey);
 
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
-  // Esc abandons a running slew.
+  // Esc abandons a running slew; the arrow keys move an E-DAVE2 mount.
   void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
 
  private:
   void BuildMenus();
@@ -233,6 +253,11 @@ class TMainForm : public QMainWindow, public IUiSink {
   TMoveParm* moveParm_ = nullptr;
   TFormReport* formReport_ = nullptr;
   TFormDispTrking* dispTrking_ = nullptr;
+  TFormSync* formSync_ = nullptr;
+  TFormManualCtrl* formManualCtrl_ = nullptr;
+  TFormPntErrParm* formPntErrParm_ = nullptr;
+  TFormRIDID2* formRIDID2_ = nullptr;
+  std::unique_ptr<TelescopeMenu> telescopeMenu_;
   QString ChooseFile(const std::string& filter, bool save);
   bool AskYes(const std::string& question);
 };

@@ -312,5 +312,57 @@ TEST_F(NextRsvTest, RefusedQuestionRecordsNgAndKeepsTheReference) {
   EXPECT_TRUE(closed.remark.empty());
 }
 
+TEST_F(DeliverTest, FieldShiftStepsAlongTheRowAndReturnsToTheReference) {
+  setup.refRa = 1.0;
+  setup.refDec = 10 * kDeg;
+  setup.direction = 0;  // north
+  setup.stepNS = 0.5 * kDeg;
+  setup.repeat = 3;
+  std::vector<std::string> told;
+  auto tell = [&](const std::string& m) { told.push_back(m); };
+  struct Step {
+    int k;
+    const char* name;
+    double decDeg;
+  };
+  const Step steps[] = {{2, "  *", 10.5}, {3, "  *", 11.0}, {1, " **", 10.0}};
+  for (const Step& st : steps) {
+    const DeliverOutcome out = ShiftField(env, setup, report, now, 2.0, 40 * kDeg, tell);
+    EXPECT_EQ(setup.shiftCounters[0], st.k);
+    EXPECT_EQ(setup.recordName, std::string(st.name) + std::string(13, ' '));
+    EXPECT_NEAR(setup.targetDec, st.decDeg * kDeg, 1e-12);
+    EXPECT_EQ(setup.targetRa, 2.0);  // the telescope's own right ascension
+    EXPECT_TRUE(out.slewStarted);
+    EXPECT_TRUE(out.recorded);
+  }
+  EXPECT_EQ(told, std::vector<std::string>{"基準位置に戻ります"});
+  ASSERT_EQ(link.slews.size(), 3u);
+  EXPECT_EQ(report.lines.size(), 3u);
+
+  // "戻る": counters back to 1, the reference position, "***".
+  setup.moveCenter = true;
+  env.viewMode = kViewEquatorial;
+  const DeliverOutcome back = ReturnToReference(env, setup, report, now);
+  EXPECT_EQ(setup.recordName, "***" + std::string(13, ' '));
+  EXPECT_EQ(setup.targetRa, 1.0);
+  EXPECT_EQ(setup.targetDec, 10 * kDeg);
+  EXPECT_TRUE(back.centreChart);
+  for (int n : setup.shiftCounters) EXPECT_EQ(n, 1);
+  // The first shift after the return is one step.
+  ShiftField(env, setup, report, now, 2.0, 40 * kDeg, tell);
+  EXPECT_EQ(setup.shiftCounters[0], 2);
+  EXPECT_NEAR(setup.targetDec, 10.5 * kDeg, 1e-12);
+
+  // A refused altitude question: "    NG", no slew.
+  altitude = 2 * kDeg;
+  answers = {false};
+  const std::size_t slews = link.slews.size();
+  const DeliverOutcome refused = ShiftField(env, setup, report, now, 2.0, 40 * kDeg, tell);
+  EXPECT_FALSE(refused.slewStarted);
+  EXPECT_EQ(refused.remark, "    NG");
+  EXPECT_EQ(link.refusals, 1);
+  EXPECT_EQ(link.slews.size(), slews);
+}
+
 }  // namespace
 }  // namespace zib

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 #include "app/forms/about_zib.h"
@@ -25,6 +26,12 @@
 #include "app/forms/qt_translation.h"
 #include "app/forms/form_time_parm.h"
 #include "app/forms/main_form.h"
+#include "app/forms/form_select_dir.h"
+#include "chart/forms/form_view_move.h"
+#include "control/forms/form_manual_ctrl.h"
+#include "control/forms/form_pnt_err_parm.h"
+#include "control/forms/form_ridid2.h"
+#include "control/forms/form_sync.h"
 #include "fakes.h"
 #include "tests/control/link_fakes.h"
 #include "temp_dir.h"
@@ -302,6 +309,47 @@ TEST_F(FormsTest, ConnectAndDisconnectThroughTheMenus) {
   EXPECT_FALSE(f->Action(Cmd::MenuDisconnect)->isEnabled());
   EXPECT_EQ(f->PanelText(3).toStdString(), "回線を切断しました");
   EXPECT_EQ(store.writes, 1);
+}
+
+TEST_F(FormsTest, TelescopeDialogsAreCreatedInTheirPlacesAndTheKeysNeedAConnectedEDave2) {
+  auto f = Make();
+  const QList<QDialog*> dialogs = f->findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
+  auto at = [&](QDialog* d) { return dialogs.indexOf(d); };
+  ASSERT_NE(f->FormSync(), nullptr);
+  ASSERT_NE(f->FormRIDID2(), nullptr);
+  const std::vector<qsizetype> order = {at(static_cast<QDialog*>(f->FormSync())),
+                                        at(static_cast<QDialog*>(f->FormTimeParm())),
+                                        at(static_cast<QDialog*>(f->FormViewMove())),
+                                        at(static_cast<QDialog*>(f->FormManualCtrl())),
+                                        at(static_cast<QDialog*>(f->FormSelectDir())),
+                                        at(static_cast<QDialog*>(f->FormPntErrParm())),
+                                        at(static_cast<QDialog*>(f->FormRIDID2()))};
+  for (std::size_t i = 0; i < order.size(); ++i) EXPECT_GE(order[i], 0) << i;
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+
+  auto sh = std::make_shared<test::FakeTransport::Shared>();
+  f->shell().SetTransportOpener([sh](const std::string&, std::string*) -> std::unique_ptr<ILinkTransport> {
+    return std::make_unique<test::FakeTransport>(sh);
+  });
+  f->shell().pause = [](int) {};
+  EXPECT_FALSE(f->FormKeyDown(Qt::Key_Up, false));  // not connected
+  f->showRs232Setup = [&]() -> std::optional<ConnectRequest> {
+    ConnectRequest r;
+    r.conn.port = "/dev/pts/9";
+    r.ctl.TargetScope = kScopeLx200;
+    return r;
+  };
+  f->Action(Cmd::MenuConnect)->trigger();
+  ASSERT_TRUE(f->shell().LinkOpen());
+  const std::size_t writes = sh->writes.size();
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+  QApplication::sendEvent(f.get(), &down);
+  QApplication::sendEvent(f.get(), &up);
+  // The parameter dialog is not offered to an LX200: nothing opens, nothing is sent.
+  f->MenuRIDID2Click();
+  EXPECT_EQ(sh->writes.size(), writes);
+  f->Action(Cmd::MenuDisconnect)->trigger();
 }
 
 }  // namespace

@@ -57,6 +57,13 @@ TEST(MountSimArgs, OptionsSetWhatTheySay) {
          EXPECT_EQ(f.seed, 42u);
          EXPECT_TRUE(c.verbose);
        }},
+      {{"--pnt-err", "0.05,-0.03,0.2,-1e-1", "--pnt-noise", "3.5"}, [](const CommandLine& c) {
+         EXPECT_DOUBLE_EQ(c.options.pntErrDeg[0], 0.05);
+         EXPECT_DOUBLE_EQ(c.options.pntErrDeg[1], -0.03);
+         EXPECT_DOUBLE_EQ(c.options.pntErrDeg[2], 0.2);
+         EXPECT_DOUBLE_EQ(c.options.pntErrDeg[3], -0.1);
+         EXPECT_DOUBLE_EQ(c.options.pntNoiseArcsec, 3.5);
+       }},
   };
   for (const Case& c : cases) {
     CommandLine cl;
@@ -78,6 +85,10 @@ TEST(MountSimArgs, BadArgumentsAreRefusedWithAMessage) {
       {{"--steps-ra", "0"}, "bad value for --steps-ra: 0"},
       {{"--cm-length", "30"}, "bad value for --cm-length: 30"},
       {{"--garble", "1.5"}, "bad value for --garble: 1.5"},
+      {{"--pnt-err", "0.1,0.2,0.3"}, "bad value for --pnt-err: 0.1,0.2,0.3"},
+      {{"--pnt-err", "0.1,0.2,0.3,0.4,0.5"}, "bad value for --pnt-err: 0.1,0.2,0.3,0.4,0.5"},
+      {{"--pnt-err", "0.1,,0.3,0.4"}, "bad value for --pnt-err: 0.1,,0.3,0.4"},
+      {{"--pnt-noise", "-1"}, "bad value for --pnt-noise: -1"},
       {{"--drop-reply", "x"}, "bad value for --drop-reply: x"},
       {{"--delay"}, "--delay needs a value"},
       {{"--frobnicate"}, "unknown option: --frobnicate"},

@@ -103,6 +103,36 @@ bool MountSimulator::HangupDue(double now) const {
   return options_.faults.hangupAfter >= 0.0 && now >= connectedAt_ + options_.faults.hangupAfter;
 }
 
+void MountSimulator::DrawPointingScatter() {
+  if (options_.pntNoiseArcsec <= 0.0) return;
+  std::normal_distribution<double> n(0.0, options_.pntNoiseArcsec / 3600.0);
+  scatter_[0] = n(pntRng_);
+  scatter_[1] = n(pntRng_);
+}
+
+void MountSimulator::TruePointing(double mechRaHours, double mechDecDeg, double lstHours, double* raHours,
+                                  double* decDeg) const {
+  // The error terms are taken at the true place; a few rounds of iteration
+  // settle them (the errors are small).
+  constexpr double kRad = 3.14159265358979323846 / 180.0;
+  const double* p = options_.pntErrDeg;
+  const double sign = options_.pntWest ? -1.0 : 1.0;
+  double ra = mechRaHours * 15.0, dec = mechDecDeg;  // degrees
+  for (int i = 0; i < 6; ++i) {
+    const double h = (lstHours * 15.0 - ra) * kRad;
+    const double d = std::clamp(dec, -89.9, 89.9) * kRad;
+    const double t = std::tan(d);
+    const double dRa = p[0] / std::cos(d) + p[1] * t - p[2] * std::cos(h) * t + p[3] * std::sin(h) * t;
+    const double dDec = p[2] * std::sin(h) + p[3] * std::cos(h);
+    ra = mechRaHours * 15.0 + sign * dRa;
+    dec = mechDecDeg - sign * dDec;
+  }
+  ra += scatter_[0] / std::cos(std::clamp(dec, -89.9, 89.9) * kRad);
+  dec += scatter_[1];
+  *raHours = std::fmod(ra / 15.0 + 48.0, 24.0);
+  *decDeg = std::clamp(dec, -90.0, 90.0);
+}
+
 double MountSimulator::Uniform() { return static_cast<double>(rng_()) / 4294967296.0; }
 
 void MountSimulator::Log(const std::string& text) {
@@ -494,6 +524,7 @@ std::string MountSimulator::Lx200(const std::string& cmd, bool* answer) {
   }
   if (cmd == "MS") {
     pointingSlew_ = true;
+    DrawPointingScatter();
     Log("slews");
     return "0";
   }
@@ -542,6 +573,7 @@ std::string MountSimulator::Temma(const std::string& cmd, bool* answer) {
     targetDec_ = sign == '-' ? -dec : dec;
     if (cmd[0] == 'P') {
       pointingSlew_ = true;
+      DrawPointingScatter();
       Log(Format("slews to %.4f h %.4f deg", targetRa_, targetDec_));
     } else {
       raHours_ = targetRa_;

@@ -46,6 +46,11 @@ struct Options {
   int syncReplyLength = 33;       // LX200 ":CM#" reply: 29 or 33 characters
   double slewSpeedDeg[3] = {0.5, 2.0, 4.0};  // E-DAVE2 low, middle, high (degrees per second)
   double lx200SlewDeg = 4.0;      // LX200 and Temma slews (degrees per second and axis)
+  // Mechanical pointing error of the mount, degrees: collimation, axes not
+  // perpendicular, polar axis off in two directions (P1..P4).
+  double pntErrDeg[4] = {0.0, 0.0, 0.0, 0.0};
+  double pntNoiseArcsec = 0.0;  // random pointing scatter per slew (σ, seeded)
+  bool pntWest = false;         // tube west of the pier (the error's sign)
   Faults faults;
 };
 
@@ -94,6 +99,15 @@ class MountSimulator {
   double TargetRaHours() const { return targetRa_; }
   double TargetDecDegrees() const { return targetDec_; }
   bool Slewing() const;
+  // Where the tube truly points (hours, degrees) when the axes stand at the
+  // mechanical place (mechRaHours, mechDecDeg) at local sidereal time
+  // lstHours: the place shifted by the mechanical error and this slew's
+  // scatter. Equatorial mounts.
+  void TruePointing(double mechRaHours, double mechDecDeg, double lstHours, double* raHours, double* decDeg) const;
+  // LX200, Temma: where the tube truly points now.
+  void TrueSky(double lstHours, double* raHours, double* decDeg) const {
+    TruePointing(raHours_, decDeg_, lstHours, raHours, decDeg);
+  }
   // LX200, Temma: put the mount somewhere (tests).
   void SetPointing(double raHours, double decDeg);
   // The next reply goes out with its character at `at` replaced by '~'
@@ -153,6 +167,11 @@ class MountSimulator {
   double targetRa_ = 0.0;
   double targetDec_ = 0.0;
   bool pointingSlew_ = false;
+  // The pointing scatter of the current slew (degrees of RA and Dec) and its
+  // own generator, so the fault sequence stays the same with or without it.
+  void DrawPointingScatter();
+  std::mt19937 pntRng_{options_.faults.seed ^ 0x9E3779B9u};
+  double scatter_[2] = {0.0, 0.0};
   std::vector<std::string> startup_;
 
   // Faults

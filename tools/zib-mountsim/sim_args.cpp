@@ -32,6 +32,8 @@ std::string Usage() {
          "  --steps-ra N --steps-dc N   E-DAVE2 steps per turn until the program sets them\n"
          "  --old                       E-DAVE2 without the version command\n"
          "  --cm-length 29|33           length of the LX200 sync reply (33)\n"
+         "  --pnt-err P1,P2,P3,P4       mechanical pointing error in degrees (0,0,0,0)\n"
+         "  --pnt-noise ARCSEC          random pointing scatter per slew (seeded by --seed)\n"
          "faults:\n"
          "  --drop-reply N              drop every Nth reply\n"
          "  --drop-probability P        drop replies with probability P\n"
@@ -89,7 +91,8 @@ bool ParseArgs(const std::vector<std::string>& args, CommandLine* out, std::stri
       else if (a != "--kind" && a != "--tcp" && a != "--mount" && a != "--steps-ra" && a != "--steps-dc" &&
                a != "--cm-length" && a != "--drop-reply" && a != "--drop-probability" && a != "--garble" &&
                a != "--delay" && a != "--silent-after" && a != "--silent-for" && a != "--error-on" &&
-               a != "--refuse" && a != "--hangup-after" && a != "--noise" && a != "--seed")
+               a != "--refuse" && a != "--hangup-after" && a != "--noise" && a != "--seed" &&
+               a != "--pnt-err" && a != "--pnt-noise")
         *error = "unknown option: " + a;
       return false;
     } else if (a == "--kind") {
@@ -136,6 +139,19 @@ bool ParseArgs(const std::vector<std::string>& args, CommandLine* out, std::stri
     } else if (a == "--noise") {
       if (!ToInt(v, 1, 100000000, &n)) return bad(v);
       f.noiseBytes = static_cast<std::size_t>(n);
+    } else if (a == "--pnt-err") {
+      std::size_t start = 0;
+      for (int k = 0; k < 4; ++k) {
+        const std::size_t comma = v.find(',', start);
+        if ((k < 3) != (comma != std::string::npos)) return bad(v);
+        const std::string part = v.substr(start, k < 3 ? comma - start : std::string::npos);
+        if (!ToRange(part, -10.0, 10.0, &d)) return bad(v);
+        o.pntErrDeg[k] = d;
+        start = comma + 1;
+      }
+    } else if (a == "--pnt-noise") {
+      if (!ToRange(v, 0.0, 3600.0, &d)) return bad(v);
+      o.pntNoiseArcsec = d;
     } else if (a == "--seed") {
       if (!ToInt(v, 0, 0xFFFFFFFFL, &n)) return bad(v);
       f.seed = static_cast<std::uint32_t>(n);
