@@ -127,8 +127,23 @@ class Shell::CycleHost final : public ICycleHost {
     dec = pos.dec;
     return true;
   }
+  // The mechanical-error model at a place, for the mount's side and the
+  // kind of slew.
+  void PointingCorrection(double ra, double dec, double& dra, double& ddec) override {
+    const TelescopeState& s = shell_.link_->state();
+    PointingGeometry g;
+    g.mountId = s.ctl.MountId;
+    g.scopePos = s.ctl.ScopePos;
+    g.lst = shell_.ctx_->LocalSidereal;
+    g.latitude = shell_.ctx_->gLat * kDegToRad;
+    g.reverseSlew = s.revRequest || s.revPhase;
+    const zib::PointingCorrection c = ApplyPointingModel(shell_.pointing_, ra, dec, g);
+    dra = c.d1;
+    ddec = c.d2;
+  }
   bool LearningChecked() override { return shell_.commands_.State(Cmd::MenuLearnDrvErr).checked; }
   void UncheckLearning() override {
+    shell_.pointing_.learning = false;
     shell_.commands_.SetChecked(Cmd::MenuLearnDrvErr, false);
     sink_.RefreshCommands();
   }
