@@ -161,6 +161,8 @@ double ControlCycle::HourAngleOf(double ra) {
 void ControlCycle::Run(const LocalDateTime& now) {
   if (!link_.IsOpen()) return;
   TelescopeState& s = link_.state();
+  const unsigned legsBefore = legs_;
+  const std::uint64_t sentBefore = link_.SentCount();
   if (!s.gotoBusy && !s.gotoDone) FinishGoto();
   if (s.gotoBusy && s.statusRA == 'I' && s.statusDC == 'I') s.gotoBusy = false;
   link_.Cycle();
@@ -173,7 +175,8 @@ void ControlCycle::Run(const LocalDateTime& now) {
       s.targetDC = dec;
       StartGoto(GotoAnswer::None, "", now);
       // Polled after each re-target, so that the position and the safety
-      // stops keep working while the object is followed.
+      // stops keep working while the object is followed. The polls queue
+      // behind the slew's replies; nothing is cleared.
       link_.SendScopeCommand(kCmdPosition);
       link_.SendScopeCommand(kCmdPosition2);
     }
@@ -181,8 +184,19 @@ void ControlCycle::Run(const LocalDateTime& now) {
     return;
   }
   if (s.handshake || s.transfer) return;
+  // A slew leg sent by this cycle (the second leg of a reverse slew, a
+  // correcting slew) awaits its replies: clearing them now would let them
+  // arrive ahead of a poll's reply and be read as it. The next cycle polls.
+  if (legs_ != legsBefore) return;
   link_.Note("Timer Proc..\n");
-  link_.ClearReplies();
+  // Another command of this cycle still awaiting its reply (the altazimuth
+  // rates sent on a position reply) keeps it too; the polls queue behind.
+  if (link_.SentCount() == sentBefore || link_.QueuedReplies() == 0) link_.ClearReplies();
+  if (s.stopPending) {
+    // The stop of an abandoned slew was not answered: it goes out again
+    // until the controller takes it.
+    link_.SendScopeCommand(kCmdResume);
+  }
   if (s.gotoBusy && now.second % 2 == 0) {
     link_.SendScopeCommand(kCmdStatus);
   } else {
@@ -277,6 +291,7 @@ void ControlCycle::BeginSlew() {
   link_.SendScopeCommand(kCmdSendRA);
   link_.SendScopeCommand(kCmdSendDC);
   const bool sent = link_.SendScopeCommand(kCmdGoto);
+  if (sent) ++legs_;
   if (!dave && sent) {
     // Not polled: arrived as soon as the commands are out.
     s.gotoBusy = false;
@@ -542,6 +557,8 @@ void ControlCycle::Abort() {
   }
   link_.ClearReplies();
   link_.SendScopeCommand(kCmdResume);
+  // Until its reply comes, the stop is repeated by the cycle.
+  if (s.ctl.TargetScope == kScopeEDave2) s.stopPending = true;
   if (progressShowing_) {
     progressShowing_ = false;
     sink_.CloseProgress(false);

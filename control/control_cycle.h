@@ -139,7 +139,9 @@ class ControlCycle {
   void UpdatePosition();
   void UpdateAltAzPosition();
   // Abandons a running goto (Esc, the progress window's button); nothing
-  // when no goto runs.
+  // when no goto runs. The E-DAVE2's stop is sent again on the following
+  // cycles until the controller answers it (or the link closes), so that a
+  // stop lost on the line does not leave the mount slewing.
   void Abort();
   // A controller error abandoned the goto (the link already stopped it).
   void OnGotoAbandoned();
@@ -163,6 +165,7 @@ class ControlCycle {
   IUiSink& sink_;
   ICycleHost& host_;
   bool progressShowing_ = false;
+  unsigned legs_ = 0;  // slew legs sent (code 4 written)
   MoveObjKind kind_ = MoveObjKind::Moon;
 };
 

@@ -106,6 +106,11 @@ int MountLink::QueuedReplies() {
   return queue_.Size();
 }
 
+std::uint64_t MountLink::SentCount() {
+  std::lock_guard lock(mu_);
+  return sent_;
+}
+
 std::size_t MountLink::DroppedCharacters() {
   std::lock_guard lock(mu_);
   return rx_.Dropped();
@@ -141,6 +146,7 @@ bool MountLink::SendLocked(int code) {
   if (dave && code == kCmdGoto) Log("CmdGOTO issued..\n");
   Log("Send: " + b.text + "\n");
   if (!WriteLocked(b.text)) return false;
+  ++sent_;
   for (const ReplyEntry& e : b.replies) queue_.Push(e);
 
   if (dave) {
@@ -162,9 +168,11 @@ bool MountLink::SendLocked(int code) {
         s.statusRA = s.statusDC = ' ';
         s.gotoBusy = true;
         s.gotoDone = false;
+        s.stopPending = false;  // a new slew takes the place of an unanswered stop
         break;
       case kCmdManualMove:
         if (!s.handshake) s.manualMove = true;
+        s.stopPending = false;
         break;
       case kCmdAltAzRates:
         if (b.zenithStop) {
@@ -290,6 +298,7 @@ bool MountLink::OpenLink(const ConnectRequest& req) {
   s.closing = s.handshake = s.versionQuery = s.transfer = false;
   s.paramCommandShown = false;
   s.temmaMode = false;
+  s.stopPending = false;
 
   // The initial position.
   const double lst = host_.LocalSidereal();
@@ -437,6 +446,7 @@ MountLink::Parse MountLink::ParseEDave2(const ReplyEntry& e, std::string_view re
       host_.GotoAbandoned();
       ClearLocked();
       SendLocked(kCmdResume);
+      s.stopPending = true;  // sent again by the cycle until it is answered
       return Parse::Stop;
     }
     // Nothing to abandon: the error reply is taken, so that it is shown once.
@@ -500,7 +510,12 @@ MountLink::Parse MountLink::ParseEDave2(const ReplyEntry& e, std::string_view re
         s.transfer = false;
       }
       return Parse::Ok;
-    case kCmdResume: s.manualMove = false; return Parse::Ok;
+    case kCmdResume:
+      s.manualMove = false;
+      // Only a whole reply line answers the stop: the head of a late poll
+      // reply read in its place does not.
+      if (reply.size() == 3 && reply[2] == '\r') s.stopPending = false;
+      return Parse::Ok;
     case kCmdStatus: {
       if (reply.size() < 6 || !StatusLetter(reply[2]) || !StatusLetter(reply[5])) return Parse::Fail;
       s.statusRA = reply[2];
@@ -671,6 +686,7 @@ void MountLink::CloseLink() {
   s.closing = s.handshake = s.versionQuery = s.transfer = false;
   s.trackMoveObj = false;
   s.paramCommandShown = false;
+  s.stopPending = false;
   s.logging = false;
   host_.LinkClosed(s);
   Panel(kMsgDisconnected);

@@ -119,6 +119,9 @@ class MountLink {
   // Set by the receive thread when the device went away.
   bool LostPending() const { return lost_.load(); }
 
+  // Commands written since the link was made (each text counts once).
+  std::uint64_t SentCount();
+
   // For the tests and the benchmarks.
   std::string WaitingText();
   int QueuedReplies();
@@ -160,6 +163,7 @@ class MountLink {
   std::FILE* log_ = nullptr;
   bool closeRequested_ = false;  // CloseLink asked for during reply processing
   bool inProcess_ = false;       // reply processing is running
+  std::uint64_t sent_ = 0;       // commands written
 };
 
 }  // namespace zib

@@ -98,6 +98,9 @@ struct TelescopeState {
   bool altAzTrackingStarted = false;
   bool temmaMode = false;
   bool paramCommandShown = false;  // E-DAVE2 parameter command shown and enabled
+  // An abandoned slew's stop ("SP1") not yet answered: the cycle sends it
+  // again until the controller acknowledges it.
+  bool stopPending = false;
 
   // --- time stamps, Julian day (UT)
   double handshakeStamp = 0;

@@ -171,10 +171,12 @@ TEST(CycleTextsTest, PositionAndProgressTexts) {
 struct Script {
   uint32_t counterRA = 1000, counterDC = 2000;
   char statusRA = 'I', statusDC = 'I';
+  bool answerStop = true;  // false: "SP1" is lost on the line
   std::string Answer(const std::string& text) const {
     std::string out;
     for (const std::string& c : Split(text, "\r")) {
       char buf[64];
+      if (c == "SP1" && !answerStop) continue;
       if (c == "GP") {
         std::snprintf(buf, sizeof buf, "GP#%08X#%08X#\r", counterRA, counterDC);
         out += buf;
@@ -539,6 +541,123 @@ TEST_F(CycleTest, AltAzimuthGotoThatNeverConvergesCompletesAfterFiveSlews) {
   // The correcting slews run at the correcting speed (middle: '3').
   EXPECT_EQ(speeds, (std::vector<std::string>{"4", "3", "3", "3"}));
   EXPECT_TRUE(sink.Paneled("補正導入します"));
+}
+
+// The replies to what a cycle sends arrive after it has run (Cycle hands
+// them over at the start of the next one), as they do on the line.
+TEST_F(CycleTest, ACycleThatSendsASlewLegNeitherClearsNorPolls) {
+  struct Case {
+    const char* what;
+    int mount;
+  };
+  const Case cases[] = {{"second leg of a reverse slew", kMountGermanEq}, {"correcting slews", kMountAltAz}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    Connect(kScopeEDave2, c.mount);
+    host.siderealFollowsClock = false;
+    State().positionValid = true;
+    if (c.mount == kMountAltAz) {
+      // The counters never move: every arrival is off and corrected again.
+      State().curAz = 3.0;
+      State().curAlt = 0.5;
+      State().targetRA = Normalize2Pi(host.lst + 0.4);
+      State().targetDC = 0.6;
+      ASSERT_TRUE(cycle->StartGoto(GotoAnswer::None, "x").started);
+    } else {
+      State().targetRA = Normalize2Pi(host.lst + 1.0);  // east, tube east
+      State().targetDC = 0.3;
+      ASSERT_TRUE(cycle->StartGoto(GotoAnswer::Yes, "x").started);
+      ASSERT_TRUE(State().revPhase);
+    }
+    int legs = 0;
+    for (int i = 0; i < 40 && !State().gotoDone; ++i) {
+      ClearWrites();
+      Cycle();
+      const auto cs = Commands();
+      const bool leg = std::any_of(cs.begin(), cs.end(), [](const std::string& x) { return x.rfind("DVDC", 0) == 0; });
+      if (!leg) continue;
+      ++legs;
+      // Only the leg went out in that cycle: no poll behind it, and its
+      // replies are still awaited.
+      EXPECT_EQ(cs.size(), 2u) << i;
+      EXPECT_EQ(link->QueuedReplies(), 2) << i;
+    }
+    EXPECT_TRUE(State().gotoDone);
+    EXPECT_EQ(legs, c.mount == kMountAltAz ? 3 : 1);
+    // Every reply was read as what it answers.
+    EXPECT_FALSE(sink.Paneled("受信データに矛盾発生！！"));
+  }
+}
+
+TEST_F(CycleTest, AltAzimuthRatesSentOnAPositionReplyKeepTheirReply) {
+  // Stationary on an altazimuth mount, each position reply sends the
+  // tracking rates; their reply comes ahead of the next poll's.
+  Connect(kScopeEDave2, kMountAltAz);
+  host.siderealFollowsClock = false;
+  State().positionValid = true;
+  State().curAz = 3.0;
+  State().curAlt = 0.5;
+  for (int i = 0; i < 3; ++i) Cycle();
+  const std::size_t before = host.markers.size();
+  for (int i = 0; i < 6; ++i) {
+    ClearWrites();
+    Cycle();
+    const auto cs = Commands();
+    EXPECT_TRUE(std::any_of(cs.begin(), cs.end(), [](const std::string& x) { return x.rfind("VB#", 0) == 0; })) << i;
+  }
+  EXPECT_FALSE(sink.Paneled("受信データに矛盾発生！！"));
+  // A position every second.
+  EXPECT_EQ(host.markers.size() - before, 6u);
+}
+
+TEST_F(CycleTest, AbortRepeatsTheStopUntilItIsAnswered) {
+  Connect(kScopeEDave2);
+  script.statusRA = script.statusDC = 'B';
+  State().targetRA = Normalize2Pi(host.lst - 0.3);
+  ASSERT_TRUE(cycle->StartGoto().started);
+  Cycle();
+  script.answerStop = false;  // the stop is lost
+  ClearWrites();
+  cycle->Abort();
+  EXPECT_EQ(Commands(), std::vector<std::string>{"SP1"});
+  for (int i = 0; i < 3; ++i) {
+    ClearWrites();
+    Cycle();
+    const auto cs = Commands();
+    ASSERT_FALSE(cs.empty());
+    EXPECT_EQ(cs[0], "SP1") << i;
+    EXPECT_EQ(cs.back(), "GP") << i;  // the polls go on behind it
+  }
+  // Answered at last: no more stops.
+  script.answerStop = true;
+  Cycle();
+  Cycle();
+  for (int i = 0; i < 3; ++i) {
+    ClearWrites();
+    Cycle();
+    EXPECT_EQ(Commands(), std::vector<std::string>{"GP"}) << i;
+  }
+  EXPECT_FALSE(State().stopPending);
+  // A new slew after an unanswered stop is not stopped by it.
+  script.answerStop = false;
+  State().targetRA = Normalize2Pi(host.lst - 0.4);
+  ASSERT_TRUE(cycle->StartGoto().started);
+  Cycle();
+  cycle->Abort();
+  ASSERT_TRUE(State().stopPending);
+  State().targetRA = Normalize2Pi(host.lst - 0.5);
+  ASSERT_TRUE(cycle->StartGoto().started);
+  for (int i = 0; i < 3; ++i) {
+    ClearWrites();
+    Cycle();
+    EXPECT_FALSE(Sent("SP1")) << i;
+  }
+  // Closing the link ends the repeats.
+  cycle->Abort();
+  ASSERT_TRUE(State().stopPending);
+  link->CloseLink();
+  EXPECT_FALSE(State().stopPending);
 }
 
 TEST_F(CycleTest, AbortFromTheProgressWindow) {

@@ -2,6 +2,7 @@
 // simulated time stepped by hand: one step is one second of the cycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -27,6 +28,8 @@ using mountsim::PtyMount;
 constexpr double kPi = std::numbers::pi;
 constexpr int32_t kSteps = 506757;
 constexpr double kStep = 2 * kPi / kSteps;
+// Wall-clock bound of a wait for replies that do come (milliseconds).
+constexpr int kSettleMs = 10000;
 
 double AngleDiff(double a, double b) {
   double d = std::fmod(a - b, 2 * kPi);
@@ -65,17 +68,22 @@ struct Rig {
     link.reset();
   }
 
-  // The replies to what was sent reach the link and are processed (a
-  // reply the mount never sends is given up after a short wall-clock wait).
-  void Settle(int maxMs = 300) {
-    for (int i = 0; i < maxMs && link->IsOpen(); ++i) {
+  // The replies to what was sent reach the link and are processed: waits
+  // until no reply is awaited. The wall-clock bound is generous, so that a
+  // loaded machine only makes the wait longer; it ends the wait only for a
+  // reply the mount never sends (the fault cases, which lose replies on
+  // purpose, pass a short bound).
+  void Settle(int maxMs = kSettleMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (link->IsOpen()) {
       link->ProcessReplies();
       if (link->QueuedReplies() == 0) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (std::chrono::steady_clock::now() >= end) return;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
   // One second of simulated time and one cycle.
-  void Second(int settleMs = 300) {
+  void Second(int settleMs = kSettleMs) {
     m.Step(1.0);
     host.Step(1.0);
     cycle->Run(host.local);
@@ -83,7 +91,7 @@ struct Rig {
   }
   // Runs the cycle until pred or the seconds run out.
   template <typename P>
-  bool RunUntil(P pred, int seconds, int settleMs = 300) {
+  bool RunUntil(P pred, int seconds, int settleMs = kSettleMs) {
     for (int i = 0; i < seconds; ++i) {
       if (pred()) return true;
       Second(settleMs);
@@ -218,7 +226,8 @@ TEST(ControlCycleSim, AltAzimuthTracksAStarForAnHour) {
   ASSERT_TRUE(r.RunUntil([&] { return r.S().gotoDone; }, 300));
   double worst = 0;
   for (int i = 0; i < 3600; ++i) {
-    r.Second(50);
+    // Every reply of the second is read before the next cycle runs.
+    r.Second();
     const double err = std::hypot(AngleDiff(r.S().scopeRA, ra) * std::cos(dec), r.S().scopeDC - dec);
     if (i > 5) worst = std::max(worst, err);
   }
@@ -255,7 +264,7 @@ TEST(ControlCycleSim, AltitudeSafetyStopClosesTheLink) {
   r.S().targetRA = Normalize2Pi(r.host.lst - ha);
   r.S().targetDC = dec;
   ASSERT_TRUE(r.cycle->StartGoto(GotoAnswer::None, "star", r.host.local).started);
-  ASSERT_TRUE(r.RunUntil([&] { return !r.link->IsOpen(); }, 600, 50));
+  ASSERT_TRUE(r.RunUntil([&] { return !r.link->IsOpen(); }, 600));
   EXPECT_TRUE(r.sink.Shown("高度が安全位置より下がったので停止します！！"));
   EXPECT_EQ(r.host.saves, 1);
   EXPECT_EQ(r.m.server.WithSim([](MountSimulator& s) { return s.Commands().back(); }), "SP0");
@@ -279,6 +288,57 @@ TEST(ControlCycleSim, AbortDuringASlewStopsTheMount) {
   const double before = r.Raw(1);
   for (int i = 0; i < 5; ++i) r.Second();
   EXPECT_EQ(r.Raw(1), before);  // the declination axis stays put
+}
+
+// The mount does not hear or answer the stop of an abandoned slew: the
+// stop goes out again every second until the mount acknowledges it, and
+// the mount ends stopped.
+TEST(ControlCycleSim, AbortWhileTheStopIsLostStopsTheMount) {
+  struct Case {
+    const char* what;
+    bool silent;  // the mount ignores everything for a while (else: the stop's reply is lost)
+  };
+  for (const Case& c : {Case{"a silent mount", true}, Case{"the stop's reply lost", false}}) {
+    SCOPED_TRACE(c.what);
+    Rig r(SimOptions(Kind::EDave2), kScopeEDave2, kMountGermanEq);
+    ASSERT_TRUE(r.opened);
+    auto faults = [&](auto f) {
+      r.m.server.WithSim([&](MountSimulator& s) {
+        f(const_cast<Options&>(s.options()).faults, s);
+        return 0;
+      });
+    };
+    // 75° of hour angle at 4°/s: the slew would run for about 20 s.
+    r.S().targetRA = Normalize2Pi(r.host.lst - 5 * kPi / 12);
+    r.S().targetDC = -0.3;
+    if (c.silent) {
+      // Deaf for 6 s right after the slew's two commands.
+      faults([](mountsim::Faults& f, MountSimulator& s) {
+        f.silentAfter = static_cast<int>(s.Commands().size()) + 2;
+        f.silentFor = 6;
+      });
+    }
+    ASSERT_TRUE(r.cycle->StartGoto(GotoAnswer::None, "star", r.host.local).started);
+    r.Second(30);
+    r.Second(30);
+    ASSERT_TRUE(r.SimSlewing());
+    if (!c.silent) faults([](mountsim::Faults& f, MountSimulator&) { f.dropProbability = 1.0; });
+    r.cycle->Abort();
+    r.Settle(30);
+    if (!c.silent) faults([](mountsim::Faults& f, MountSimulator&) { f.dropProbability = 0.0; });
+    // Stopped once the mount listens again, well before the slew's end.
+    EXPECT_TRUE(r.RunUntil([&] { return !r.SimSlewing() && !r.S().stopPending; }, 9, 30));
+    EXPECT_FALSE(r.SimSlewing());
+    EXPECT_FALSE(r.S().stopPending);
+    const auto commands = r.m.server.WithSim([](MountSimulator& s) { return s.Commands(); });
+    EXPECT_GE(std::count(commands.begin(), commands.end(), "SP1"), 2);
+    // And stays stopped.
+    const double before = r.Raw(1);
+    for (int i = 0; i < 5; ++i) r.Second();
+    EXPECT_EQ(r.Raw(1), before);
+    EXPECT_FALSE(r.sink.Paneled("導入完了"));
+    EXPECT_TRUE(r.link->IsOpen());
+  }
 }
 
 // Faults on the line during a slew: the program never announces an arrival
