@@ -508,6 +508,7 @@ PickOutcome Shell::Pick(int x, int y, ObjInfoModel& model, const ShowObjInfo& sh
   };
   const PickOutcome out = RunPick(search, model, view_, nullptr, unlockedShow, unlockedAsk);
   ApplyPickOutcome(out, view_, picked_, commands_);
+  if (out.picked) movingFromDialog_ = false;
   return out;
 }
 
@@ -761,6 +762,7 @@ DeliverOutcome Shell::ApplyDeliver(const MoveParmResult& r, const AskYesNo& ask)
   if (out.epochApparent) settings_.EpochMode = *out.epochApparent;
   commands_.SetReservationCount(rsv_.size());
   commands_.SetMovingObjectChosen(slew_.movingObject);
+  movingFromDialog_ = slew_.movingObject;
   if (out.trkMoveObjEnabled) commands_.SetChecked(Cmd::MenuTrkMoveObj, false);
   if (out.centreChart) {
     view_.proj.alpha0 = slew_.targetRa;
@@ -826,7 +828,10 @@ NextRsvOutcome Shell::RsvNext(const std::function<void(const std::string&)>& tel
   SearchSources src = UnlockedSources(lock);
   const NextRsvOutcome out = NextReservation(rsv_, *ctx_, src, settings_.EpochMode, settings_.PrecMode ? 1 : 0,
                                              settings_.LangMode, env, slew_, report_, clock_.Now(), unlockedTell);
-  if (out.searched) commands_.SetMovingObjectChosen(slew_.movingObject);
+  if (out.searched) {
+    commands_.SetMovingObjectChosen(slew_.movingObject);
+    movingFromDialog_ = slew_.movingObject;
+  }
   return out;
 }
 
@@ -903,10 +908,40 @@ void Shell::ReversePosition(const GotoUi& ui) {
   ShowProgress(lock, g, ui);
 }
 
+namespace {
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+}  // namespace
+
+Shell::MovingChoiceFull Shell::MovingChoiceLocked() const {
+  MovingChoiceFull c;
+  if (movingFromDialog_ && slew_.elements) {
+    c.kind = slew_.elements->Kind == 1 ? MoveObjKind::Asteroid : MoveObjKind::Comet;
+    c.name = TrimRight(slew_.recordName);
+    c.elements = slew_.elements;
+  } else if (picked_ && picked_->kind != PickKind::kMoon) {
+    c.kind = picked_->isComet ? MoveObjKind::Comet : MoveObjKind::Asteroid;
+    c.name = TrimRight(picked_->name);
+    c.elements = picked_->elements;
+  }
+  return c;
+}
+
+Shell::MovingObjectChoice Shell::MovingObject() {
+  std::lock_guard lock(mu_);
+  const MovingChoiceFull c = MovingChoiceLocked();
+  return {c.kind, c.name};
+}
+
 void Shell::TrackMovingObject(MoveObjKind kind, const std::string& name, const GotoUi& ui) {
   std::unique_lock lock(mu_);
   if (!cycle_ || !link_->IsOpen() || link_->state().ctl.TargetScope != kScopeEDave2) return;
-  if (kind != MoveObjKind::Moon && picked_ && picked_->elements) trackedElements_ = picked_->elements;
+  if (kind != MoveObjKind::Moon) {
+    const MovingChoiceFull c = MovingChoiceLocked();
+    if (c.elements) trackedElements_ = c.elements;
+  }
   commands_.SetChecked(Cmd::MenuTrkMoveObj, true);
   const ProgressTexts texts = cycle_->MenuTrkMoveObjClick(kind, name, clock_.Now());
   if (ui.showProgress) {

@@ -241,7 +241,15 @@ class Shell {
   void Goto(double ra, double dec, const std::string& name, const GotoUi& ui);
   // "鏡筒ポジションを反転させます。実行しますか？" answered Yes.
   void ReversePosition(const GotoUi& ui);
-  // Follow the Moon, the picked comet or asteroid until the window closes.
+  // The object the moving-object command follows: the comet or asteroid
+  // chosen last, in the slew dialog (or by "予次") or by a pick on the
+  // chart, or the Moon.
+  struct MovingObjectChoice {
+    MoveObjKind kind = MoveObjKind::Moon;
+    std::string name;  // without trailing blanks; empty for the Moon
+  };
+  MovingObjectChoice MovingObject();
+  // Follow the Moon, or the chosen comet or asteroid, until the window closes.
   void TrackMovingObject(MoveObjKind kind, const std::string& name, const GotoUi& ui);
   // Esc: a running slew is abandoned.
   void AbortSlew();
@@ -314,6 +322,14 @@ class Shell {
   };
   std::optional<PendingGoto> pendingGoto_;
   std::optional<OrbitElements> trackedElements_;
+  // The last moving object was chosen in the slew dialog (not on the chart).
+  bool movingFromDialog_ = false;
+  struct MovingChoiceFull {
+    MoveObjKind kind = MoveObjKind::Moon;
+    std::string name;
+    std::optional<OrbitElements> elements;
+  };
+  MovingChoiceFull MovingChoiceLocked() const;
   double markerRA_ = -10, markerDC_ = -10;  // where the marker was last drawn
   void RunGoto(std::unique_lock<std::mutex>& lock, const std::string& name, const GotoUi& ui);
   void ShowProgress(std::unique_lock<std::mutex>& lock, const GotoStart& g, const GotoUi& ui);

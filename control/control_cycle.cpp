@@ -169,16 +169,22 @@ void ControlCycle::Run(const LocalDateTime& now) {
   if (!link_.IsOpen()) return;
   if (s.ctl.TargetScope != kScopeEDave2 || s.closing) return;
   if (s.trackMoveObj) {
+    // Re-targets and polls take turns. The poll comes a cycle after the
+    // re-target, once its slew has run: counters read straight behind the
+    // slew would be those from before it, and the next re-target, started
+    // from them, would add the slew again. The polls keep the position and
+    // the safety stops working while the object is followed.
     double ra = 0, dec = 0;
-    if (host_.MovingObjectPlace(s.moonTracking, ra, dec)) {
+    if (followLegSent_) {
+      followLegSent_ = false;
+      link_.ClearReplies();
+      link_.SendScopeCommand(kCmdPosition);
+      link_.SendScopeCommand(kCmdPosition2);
+    } else if (host_.MovingObjectPlace(s.moonTracking, ra, dec)) {
       s.targetRA = Normalize2Pi(ra);
       s.targetDC = dec;
       StartGoto(GotoAnswer::None, "", now);
-      // Polled after each re-target, so that the position and the safety
-      // stops keep working while the object is followed. The polls queue
-      // behind the slew's replies; nothing is cleared.
-      link_.SendScopeCommand(kCmdPosition);
-      link_.SendScopeCommand(kCmdPosition2);
+      followLegSent_ = true;
     }
     sink_.SetStatusPanel(3, ScopePositionText(s.scopeRA, s.scopeDC));
     return;
@@ -429,7 +435,11 @@ void ControlCycle::UpdatePosition() {
   double d = counter - e;
   if (std::fabs(d) > nRA / 2) d = counter <= e ? (nRA - e) + counter : -((nRA - counter) + e);
   double a = std::fabs(d * kTwoPi / nRA);
-  if (a < kRaDeadBand) a = 0;
+  // The dead band keeps a stationary mount's position from jittering with
+  // its tracking. A followed object is re-targeted by moves of a step or
+  // a few, each re-based at once: there it would swallow the moves, and the
+  // mount, never seen to get there, would be sent on again and again.
+  if (a < kRaDeadBand && !s.trackMoveObj) a = 0;
   const bool raUp = (d <= 0) != c.MotorRevDrvRA;
   double ra = s.startRA + (raUp ? a : -a);
   // Declination.
@@ -583,6 +593,7 @@ ProgressTexts ControlCycle::MenuTrkMoveObjClick(MoveObjKind kind, const std::str
   TelescopeState& s = link_.state();
   kind_ = kind;
   s.trackMoveObj = true;
+  followLegSent_ = false;
   s.moonTracking = kind == MoveObjKind::Moon;
   double ra = 0, dec = 0;
   host_.MovingObjectPlace(s.moonTracking, ra, dec);

@@ -166,6 +166,7 @@ class ControlCycle {
   ICycleHost& host_;
   bool progressShowing_ = false;
   unsigned legs_ = 0;  // slew legs sent (code 4 written)
+  bool followLegSent_ = false;  // following: the last cycle re-targeted
   MoveObjKind kind_ = MoveObjKind::Moon;
 };
 

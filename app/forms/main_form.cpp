@@ -315,16 +315,11 @@ void TMainForm::MenuRevPosClick() {
 }
 
 void TMainForm::MenuTrkMoveObjClick() {
-  const std::optional<PickedObject> picked = shell_->Picked();
-  MoveObjKind kind = MoveObjKind::Moon;
-  std::string name;
-  if (picked && picked->kind != PickKind::kMoon) {
-    kind = picked->isComet ? MoveObjKind::Comet : MoveObjKind::Asteroid;
-    name = picked->name;
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-  }
+  // The comet or asteroid chosen last, in the slew dialog or on the chart,
+  // or the Moon.
+  const Shell::MovingObjectChoice c = shell_->MovingObject();
   RefreshCommands();
-  shell_->TrackMovingObject(kind, name, GotoUi());
+  shell_->TrackMovingObject(c.kind, c.name, GotoUi());
   RefreshCommands();
   Repaint();
 }

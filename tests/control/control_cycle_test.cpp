@@ -384,12 +384,15 @@ TEST_F(CycleTest, RightAscensionDeadBandButNotInDeclination) {
   Connect(kScopeEDave2);
   struct Case {
     int dRA, dDC;
+    bool following;  // a moving object is followed: its small moves count
     bool raMoves;
   };
   // 9e-5 rad are 7.26 steps of 506757.
-  const Case cases[] = {{7, 7, false}, {-7, -7, false}, {8, 8, true}, {-8, -8, true}};
+  const Case cases[] = {{7, 7, false, false}, {-7, -7, false, false}, {8, 8, false, true}, {-8, -8, false, true},
+                        {1, 1, true, true},   {-7, -7, true, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.dRA);
+    SCOPED_TRACE(std::to_string(c.dRA) + (c.following ? " following" : ""));
+    State().trackMoveObj = c.following;
     State().startRA = 1.0;
     State().startDC = 0.5;
     State().baseRA = 1000;
@@ -737,21 +740,25 @@ TEST_F(CycleTest, FollowingAMovingObjectPollsAndStops) {
   host.objDec = 0.1;
   const ProgressTexts t = cycle->MenuTrkMoveObjClick(MoveObjKind::Comet, "C/2026 A1", host.local);
   EXPECT_EQ(t.title, "彗星追尾中");
-  for (int i = 0; i < 3; ++i) {
+  // Re-targets and polls take turns: the poll reads the counters once the
+  // re-target's slew has run.
+  for (int i = 0; i < 4; ++i) {
     ClearWrites();
     Cycle();
     const auto cs = Commands();
-    ASSERT_GE(cs.size(), 3u);
-    EXPECT_EQ(cs[0].substr(0, 6), "DVRAF2");  // westward at low speed, no question
-    EXPECT_EQ(cs.back(), "GP");
+    if (i % 2 == 0) {
+      ASSERT_EQ(cs.size(), 2u) << i;
+      EXPECT_EQ(cs[0].substr(0, 6), "DVRAF2");  // westward at low speed, no question
+    } else {
+      EXPECT_EQ(cs, std::vector<std::string>{"GP"}) << i;
+    }
   }
   EXPECT_FALSE(cycle->StartGoto().needQuestion);
   // The object crosses the hour-angle limit: the position update stops the mount.
   State().ctl.SafeStopHA = 10;
   host.objRA = Normalize2Pi(host.lst - 0.3);
   script.counterRA = static_cast<uint32_t>(State().baseRA);
-  Cycle();
-  Cycle();
+  for (int i = 0; i < 4 && !State().closing; ++i) Cycle();
   EXPECT_TRUE(State().closing);
   EXPECT_TRUE(sink.Shown("時角が安全位置を越えたので停止します！！"));
   // The window's button after all that stops the following.
