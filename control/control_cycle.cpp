@@ -161,11 +161,15 @@ double ControlCycle::HourAngleOf(double ra) {
 void ControlCycle::Run(const LocalDateTime& now) {
   if (!link_.IsOpen()) return;
   TelescopeState& s = link_.state();
-  const unsigned legsBefore = legs_;
   const std::uint64_t sentBefore = link_.SentCount();
   if (!s.gotoBusy && !s.gotoDone) FinishGoto();
   if (s.gotoBusy && s.statusRA == 'I' && s.statusDC == 'I') s.gotoBusy = false;
   link_.Cycle();
+  // A slew leg sent since the last cycle: by this one (the second leg of a
+  // reverse slew, a correcting slew) or by a command in between (a goto
+  // started a moment ago).
+  const bool legSent = legs_ != legsSeen_;
+  legsSeen_ = legs_;
   if (!link_.IsOpen()) return;
   if (s.ctl.TargetScope != kScopeEDave2 || s.closing) return;
   if (s.trackMoveObj) {
@@ -190,10 +194,10 @@ void ControlCycle::Run(const LocalDateTime& now) {
     return;
   }
   if (s.handshake || s.transfer) return;
-  // A slew leg sent by this cycle (the second leg of a reverse slew, a
-  // correcting slew) awaits its replies: clearing them now would let them
-  // arrive ahead of a poll's reply and be read as it. The next cycle polls.
-  if (legs_ != legsBefore) return;
+  // While that leg's replies are awaited nothing is cleared and nothing
+  // polled: cleared, they would come in ahead of a poll's reply and be read
+  // as it. The next cycle polls (and clears what never came).
+  if (legSent && link_.QueuedReplies() > 0) return;
   link_.Note("Timer Proc..\n");
   // Another command of this cycle still awaiting its reply (the altazimuth
   // rates sent on a position reply) keeps it too; the polls queue behind.

@@ -165,7 +165,8 @@ class ControlCycle {
   IUiSink& sink_;
   ICycleHost& host_;
   bool progressShowing_ = false;
-  unsigned legs_ = 0;  // slew legs sent (code 4 written)
+  unsigned legs_ = 0;      // slew legs sent (code 4 written)
+  unsigned legsSeen_ = 0;  // legs_ as the last cycle saw it
   bool followLegSent_ = false;  // following: the last cycle re-targeted
   MoveObjKind kind_ = MoveObjKind::Moon;
 };

@@ -320,6 +320,9 @@ bool MountLink::OpenLink(const ConnectRequest& req) {
       break;
     default: {
       s.scopeDC = cont ? s.preDC : lat;
+      // From the zenith the slews start at the latitude, not at the
+      // declination where the tube was left last time.
+      if (!cont) s.preDC = lat;
       if (cont) {
         s.refRA = s.scopeRA;
         s.refDC = s.scopeDC;

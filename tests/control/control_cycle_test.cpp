@@ -350,6 +350,20 @@ TEST_F(CycleTest, MeridianAnswers) {
   EXPECT_EQ(host.learningUnchecked, 1);
 }
 
+TEST_F(CycleTest, FromTheZenithTheFirstSlewStartsAtTheLatitude) {
+  // The tube was left at +5.7° last time; it is connected at the zenith.
+  State().preDC = 0.1;
+  Connect(kScopeEDave2);
+  host.siderealFollowsClock = false;
+  EXPECT_NEAR(State().scopeDC, 35 * kPi / 180, 1e-12);
+  State().targetRA = Normalize2Pi(host.lst - 0.3);
+  State().targetDC = 45 * kPi / 180;
+  ASSERT_TRUE(cycle->StartGoto().started);
+  const auto cs = Commands();
+  ASSERT_EQ(cs.size(), 2u);
+  EXPECT_EQ(cs[1], "DVDCF4#000036FC");  // 10° north: 14076 steps
+}
+
 TEST_F(CycleTest, PollingPatternWhileBusyAndIdle) {
   Connect(kScopeEDave2);
   host.local.second = 10;
@@ -591,6 +605,37 @@ TEST_F(CycleTest, ACycleThatSendsASlewLegNeitherClearsNorPolls) {
     // Every reply was read as what it answers.
     EXPECT_FALSE(sink.Paneled("受信データに矛盾発生！！"));
   }
+}
+
+TEST_F(CycleTest, AGotoStartedJustBeforeACycleKeepsItsReplies) {
+  Connect(kScopeEDave2);
+  State().targetRA = Normalize2Pi(host.lst - 0.3);
+  State().targetDC = 0.3;
+  ASSERT_TRUE(cycle->StartGoto().started);
+  ClearWrites();
+  // The cycle comes before the slew's replies do: it leaves them awaited.
+  host.Step(1.0);
+  cycle->Run(host.local);
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(link->QueuedReplies(), 2);
+  // They come; the next cycle reads them and polls.
+  Cycle();
+  EXPECT_EQ(Commands().size(), 1u);
+  Cycle();
+  EXPECT_FALSE(sink.Paneled("受信データに矛盾発生！！"));
+  // A slew whose replies never come holds the polls back one cycle only.
+  {
+    std::lock_guard lk(sh->mu);
+    sh->controller = [](const std::string&) { return std::string(); };
+  }
+  Cycle();  // the last answers are read
+  State().targetRA = Normalize2Pi(host.lst - 0.4);
+  ASSERT_TRUE(cycle->StartGoto().started);
+  ClearWrites();
+  Cycle();
+  EXPECT_TRUE(Commands().empty());
+  Cycle();
+  EXPECT_EQ(Commands().size(), 1u);
 }
 
 TEST_F(CycleTest, AltAzimuthRatesSentOnAPositionReplyKeepTheirReply) {
