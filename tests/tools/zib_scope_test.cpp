@@ -4,12 +4,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "astro/context.h"
 #include "control/rs232_setup.h"
 #include "platform/open_transport.h"
 #include "scope_cli.h"
@@ -271,8 +276,8 @@ TEST_F(ZibScopeSession, FailuresEndWithTheProgramsMessageAndStatusOne) {
        [](MountSimulator&) {}, "zib-scope: sync: SendRA error !!\n"},
       {"no sync command on the E-DAVE2", Kind::EDave2, {"sync", "1", "2"}, 3, [](MountSimulator&) {},
        "zib-scope: sync: この制御装置にはこのコマンドがありません\n"},
-      {"goto", Kind::Lx200, {"--kind", "lx200", "goto", "1", "2"}, 3, [](MountSimulator&) {},
-       "zib-scope: goto: この版では導入(goto)はまだ使えません\n"},
+      {"refused goto", Kind::Lx200, {"--kind", "lx200", "goto", "1", "2"}, 3, [](MountSimulator&) {},
+       "zib-scope: goto: SendRA error !!\n"},
       {"hang-up", Kind::EDave2, {"wait", "position", "position", "position", "position"}, 5, [](MountSimulator&) {},
        "zib-scope: position: 回線が切断されました（装置が応答しません）\n"},
       {"silence during the handshake", Kind::EDave2, {"position"}, 1, [](MountSimulator&) {},
@@ -285,7 +290,7 @@ TEST_F(ZibScopeSession, FailuresEndWithTheProgramsMessageAndStatusOne) {
     err.str("");
     mountsim::Options o;
     o.kind = c.kind;
-    if (std::string(c.name) == "refused target") o.faults.refuse = "Sr";
+    if (std::string(c.name) == "refused target" || std::string(c.name) == "refused goto") o.faults.refuse = "Sr";
     if (std::string(c.name) == "hang-up") o.faults.hangupAfter = 2.5;
     waitMs = 2000;
     if (std::string(c.name) == "silence during the handshake") {
@@ -300,6 +305,109 @@ TEST_F(ZibScopeSession, FailuresEndWithTheProgramsMessageAndStatusOne) {
     commands = c.commands;
     EXPECT_EQ(Run(c.args), 1);
     EXPECT_EQ(err.str(), c.message);
+  }
+}
+
+
+// "goto" runs the program's control cycle: the meridian test, the steps,
+// the polls and the arrival.
+TEST_F(ZibScopeSession, GotoThroughTheControlCycle) {
+  TAaContext ctx;  // the default site, as zib-scope's
+  ctx.tLong = 135.0;
+  ctx.gLat = 35.0;
+  ctx.TimeZone = 9.0;
+  ctx.InitSite();
+  ctx.SetTime(false, jd.load());
+  const double lstHours = ctx.LocalSidereal * 12 / std::numbers::pi;
+  auto hours = [](double h) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6f", std::fmod(h + 48, 24));
+    return std::string(buf);
+  };
+  // The reported place of the "goto" line.
+  auto reported = [this](double& ra, double& dec) {
+    const std::string s = out.str();
+    const std::size_t at = s.find("{\"command\": \"goto\", \"ok\": true");
+    if (at == std::string::npos) return false;
+    const std::size_t r = s.find("\"ra_hours\": ", at), d = s.find("\"dec_deg\": ", at);
+    ra = std::stod(s.substr(r + 12));
+    dec = std::stod(s.substr(d + 11));
+    return true;
+  };
+  constexpr double kStepDeg = 360.0 / 506757;
+  struct Case {
+    const char* what;
+    Kind kind;
+    double haHours;  // the target's hour angle (west positive)
+    const char* flip;
+    int status;
+    bool reverse;
+  };
+  const Case cases[] = {
+      {"E-DAVE2, west", Kind::EDave2, 2.0, nullptr, 0, false},
+      {"E-DAVE2, east, the question unanswered", Kind::EDave2, -2.0, nullptr, 1, false},
+      {"E-DAVE2, east, flipped", Kind::EDave2, -2.0, "yes", 0, true},
+      {"E-DAVE2, east, not flipped", Kind::EDave2, -2.0, "no", 0, false},
+      {"LX200", Kind::Lx200, 2.0, nullptr, 0, false},
+      {"Temma", Kind::Temma, 2.0, nullptr, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (server) server->Stop();
+    out.str("");
+    err.str("");
+    mountsim::Options o;
+    o.kind = c.kind;
+    StartMount(o);
+    const double raHours = std::fmod(lstHours - c.haHours + 24, 24), decDeg = 20.0;
+    std::vector<std::string> args = {"--json"};
+    if (c.kind == Kind::Lx200) args.insert(args.end(), {"--kind", "lx200"});
+    if (c.kind == Kind::Temma) args.insert(args.end(), {"--kind", "temma"});
+    if (c.flip) args.insert(args.end(), {"--flip", c.flip});
+    args.insert(args.end(), {"goto", hours(raHours), "20", "disconnect"});
+    commands = 4;
+    ASSERT_EQ(Run(args), c.status) << err.str() << out.str();
+    const std::vector<std::string> sent = SimCommands();
+    const bool slewed = std::any_of(sent.begin(), sent.end(), [](const std::string& x) {
+      return (x.rfind("DVRA", 0) == 0 && x.size() == 15) || x == "MS" ||
+             (x.size() == 11 && x[0] == 'P' && x[1] >= '0' && x[1] <= '9');
+    });
+    if (c.status != 0) {
+      EXPECT_NE(out.str().find("{\"command\": \"goto\", \"ok\": false, \"message\": \"子午線を越えます。反転導入しま"
+                               "すか？（--flip yes で反転導入、--flip no で反転せずに導入）\"}"),
+                std::string::npos)
+          << out.str();
+      EXPECT_FALSE(slewed);
+      continue;
+    }
+    EXPECT_TRUE(slewed);
+    EXPECT_NE(out.str().find(std::string("\"reverse\": ") + (c.reverse ? "true" : "false")), std::string::npos)
+        << out.str();
+    double ra = 0, dec = 0;
+    ASSERT_TRUE(reported(ra, dec)) << out.str();
+    if (c.kind == Kind::EDave2) {
+      // The program's place from the counters, and the declination axis
+      // turned from the zenith (35°) down to 20° (tube east, no flip).
+      EXPECT_NEAR(std::fmod(ra - raHours + 36, 24) - 12, 0.0, 2 * kStepDeg / 15) << ra;
+      EXPECT_NEAR(dec, decDeg, 2 * kStepDeg);
+      EXPECT_FALSE(server->WithSim([](MountSimulator& m) { return m.Slewing(); }));
+      if (!c.reverse) {
+        const double raw = server->WithSim([](MountSimulator& m) { return m.RawPosition(1); });
+        EXPECT_NEAR(35.0 + raw * kStepDeg, decDeg, 2 * kStepDeg);
+      }
+    } else {
+      // Sent where it was asked (to the controller's resolution), and the
+      // mount gets there.
+      EXPECT_NEAR(std::fmod(ra - raHours + 36, 24) - 12, 0.0, 0.1 / 60);
+      EXPECT_NEAR(dec, decDeg, 1.0 / 60);
+      const double t = simTime.load() + 120;
+      server->WithSim([t](MountSimulator& m) {
+        m.AdvanceTo(t);
+        return 0;
+      });
+      EXPECT_NEAR(server->WithSim([](MountSimulator& m) { return m.RaHours(); }), raHours, 0.1 / 60);
+      EXPECT_NEAR(server->WithSim([](MountSimulator& m) { return m.DecDegrees(); }), decDeg, 1.0 / 60);
+    }
   }
 }
 

@@ -19,7 +19,8 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 // Texts of this tool (the link's own messages come from the link).
-constexpr const char* kMsgGotoUnavailable = "この版では導入(goto)はまだ使えません";
+constexpr const char* kMsgSlewTimeout = "導入が終わりませんでした（中止しました）";
+constexpr const char* kMsgFlipHint = "（--flip yes で反転導入、--flip no で反転せずに導入）";
 constexpr const char* kMsgNoSuchCommand = "この制御装置にはこのコマンドがありません";
 constexpr const char* kMsgNotSent = "コマンドを送信できませんでした";
 constexpr const char* kMsgSynced = "同期しました";
@@ -141,6 +142,8 @@ std::string Usage() {
          "                                  通信設定 (既定は制御装置ごとの値)\n"
          "  --lon 度 --lat 度 --height m --tz 時間   観測地 (135, 35, 0, +9)\n"
          "  --cycles N                      応答を待つ周期の数 (10)\n"
+         "  --flip yes|no                   子午線を越える導入で反転するか (指定なしでは導入しない)\n"
+         "  --slew-timeout 秒               導入を待つ時間 (600)\n"
          "  --log                           通信ログ Zib.log を取る\n"
          "  --json                          結果を1行1オブジェクトの JSON で出す\n";
 }
@@ -236,6 +239,16 @@ bool ParseArgs(const std::vector<std::string>& args, Args* out, std::string* err
       if (!value(&v)) return false;
       flow = IndexOf(v, std::array<const char*, 3>{"hardware", "xonxoff", "none"});
       if (!flow) return bad(o, v);
+    } else if (o == "--flip") {
+      if (!value(&v)) return false;
+      const auto k = IndexOf(v, std::array<const char*, 2>{"yes", "no"});
+      if (!k) return bad(o, v);
+      a.flip = *k == 0 ? Args::Flip::Yes : Args::Flip::No;
+    } else if (o == "--slew-timeout") {
+      if (!value(&v)) return false;
+      int32_t n = 0;
+      if (!ParseDigits(v, n) || n < 1 || n > 86400) return bad(o, v);
+      a.slewSeconds = n;
     } else if (o == "--lon" || o == "--lat" || o == "--height" || o == "--tz" || o == "--cycles") {
       if (!value(&v)) return false;
       double x = 0;
@@ -337,7 +350,7 @@ class Session::Sink final : public IUiSink {
   std::vector<Event> events_;
 };
 
-class Session::Host final : public ILinkHost {
+class Session::Host final : public ILinkHost, public ICycleHost {
  public:
   Host(const Args& a, const Environment& env) : env_(env) {
     ctx_.tLong = a.lon;
@@ -376,12 +389,30 @@ class Session::Host final : public ILinkHost {
     az = std::atan2(-std::cos(dec) * std::sin(h), std::sin(dec) * std::cos(phi) - std::cos(dec) * std::sin(phi) * std::cos(h));
     if (az < 0) az += 2 * kPi;
   }
+  void Equatorial(double az, double alt, double& ra, double& dec) override {
+    const double phi = ctx_.gLat * kPi / 180.0;
+    dec = std::asin(std::sin(phi) * std::sin(alt) + std::cos(phi) * std::cos(alt) * std::cos(az));
+    const double h = std::atan2(-std::cos(alt) * std::sin(az),
+                                std::sin(alt) * std::cos(phi) - std::cos(alt) * std::sin(phi) * std::cos(az));
+    ra = std::fmod(LocalSidereal() - h + 4 * kPi, 2 * kPi);
+  }
+  // Nothing is followed from the command line.
+  bool MovingObjectPlace(bool, double&, double&) override { return false; }
   // The tool keeps no settings store.
   void SaveSettings(const TelescopeState&) override {}
   void LinkOpened(const TelescopeState&) override {}
   void LinkClosed(const TelescopeState&) override {}
   void ParameterCommand(bool) override {}
   void WaitCursor(bool) override {}
+  // The link's reports go to the slew state machine.
+  void PositionReply() override {
+    if (cycle) cycle->OnPositionReply();
+  }
+  void GotoAbandoned() override {
+    if (cycle) cycle->OnGotoAbandoned();
+  }
+
+  ControlCycle* cycle = nullptr;
 
  private:
   const Environment& env_;
@@ -397,10 +428,14 @@ Session::Session(const Args& args, Environment env, ICycleDriver& driver, std::o
   link_ = std::make_unique<MountLink>(*sink_, *host_, env_.opener, env_.workDir);
   link_->state().siteLatDeg = args_.lat;
   link_->state().siteLongDeg = args_.lon;
+  cycle_ = std::make_unique<ControlCycle>(*link_, *sink_, *host_);
+  host_->cycle = cycle_.get();
 }
 
 Session::~Session() {
   driver_.Stop();
+  host_->cycle = nullptr;
+  cycle_.reset();
   link_.reset();
 }
 
@@ -430,7 +465,16 @@ std::string Session::FailureSince(std::size_t from) {
 int Session::Run() {
   driver_.Start([this] {
     std::lock_guard lock(mu_);
-    link_->Cycle();
+    // While a goto runs, the program's control cycle (polls, arrival,
+    // correcting slews, the second leg of a reverse slew), once a second;
+    // otherwise, and between seconds, only the replies are read.
+    const double jd = env_.nowJdUT();
+    if (slewing_ && jd != lastCycleJd_) {
+      lastCycleJd_ = jd;
+      cycle_->Run(host_->LocalNow());
+    } else {
+      link_->Cycle();
+    }
   });
   bool ok = Connect();
   for (std::size_t i = 0; ok && i < args_.steps.size(); ++i) ok = RunStep(args_.steps[i]);
@@ -489,9 +533,54 @@ bool Session::RunStep(const Step& s) {
   if (s.name == "stop") return Stop();
   if (s.name == "wait") return Wait();
   if (s.name == "disconnect") return Disconnect();
-  // The slew needs the control cycle (the meridian test, the steps, the
-  // arrival), which this version does not have yet.
-  return Fail(s.name, kMsgGotoUnavailable);
+  return Goto(s);
+}
+
+bool Session::Goto(const Step& s) {
+  const std::size_t from = sink_->Count();
+  int sideBefore = 0;
+  {
+    std::lock_guard lock(mu_);
+    if (!link_->IsOpen()) return Fail("goto", sink_->LastPanel());
+    TelescopeState& st = link_->state();
+    st.targetRA = st.refRA = s.raHours * kPi / 12.0;
+    st.targetDC = st.refDC = s.decDeg * kPi / 180.0;
+    sideBefore = st.ctl.ScopePos;
+    const LocalDateTime now = host_->LocalNow();
+    GotoStart g = cycle_->StartGoto(GotoAnswer::None, "goto", now);
+    if (g.needQuestion) {
+      if (args_.flip == Args::Flip::Ask) return Fail("goto", std::string(kMsgMeridianQuestion) + kMsgFlipHint);
+      g = cycle_->StartGoto(args_.flip == Args::Flip::Yes ? GotoAnswer::Yes : GotoAnswer::No, "goto", now);
+    }
+    if (!g.started) {
+      const std::string f = FailureSince(from);
+      return Fail("goto", f.empty() ? kMsgNotSent : f);
+    }
+    // No window here: the arrival is waited for below.
+    cycle_->ProgressClosed(true);
+    slewing_ = true;
+  }
+  for (int i = 0; i < args_.slewSeconds; ++i) {
+    driver_.AwaitCycle();
+    std::lock_guard lock(mu_);
+    const std::string f = FailureSince(from);
+    const TelescopeState& st = link_->state();
+    if (!f.empty() || !link_->IsOpen()) {
+      slewing_ = false;
+      return Fail("goto", f.empty() ? sink_->LastPanel() : f);
+    }
+    if (!st.gotoDone) continue;
+    slewing_ = false;
+    const double ra = st.scopeRA * 12.0 / kPi, dec = st.scopeDC * 180.0 / kPi;
+    Emit("goto", true, std::string(kMsgGotoComplete) + " 赤経 " + HoursText(ra) + " 赤緯 " + DegreesText(dec),
+         ", \"ra_hours\": " + Num(ra, 6) + ", \"dec_deg\": " + Num(dec, 6) + ", \"reverse\": " +
+             (st.ctl.ScopePos != sideBefore ? "true" : "false"));
+    return true;
+  }
+  std::lock_guard lock(mu_);
+  cycle_->Abort();
+  slewing_ = false;
+  return Fail("goto", kMsgSlewTimeout);
 }
 
 bool Session::SendAndAwait(const std::vector<int>& codes, const char* what) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "control/control_cycle.h"
 #include "control/link_types.h"
 #include "control/mount_link.h"
 #include "platform/transport.h"
@@ -27,6 +28,10 @@ struct Args {
   bool json = false;
   bool help = false;
   int replyCycles = 10;  // cycles a command waits for its replies
+  // The meridian question of a German mount's slew (E-DAVE2): unanswered
+  // (the slew is refused), Yes (a reverse slew) or No (no flip).
+  enum class Flip { Ask, Yes, No } flip = Flip::Ask;
+  int slewSeconds = 600;  // cycles a goto may take
   std::vector<Step> steps;
 };
 
@@ -82,6 +87,7 @@ class Session {
   bool RunStep(const Step& s);
   bool Position();
   bool Sync(const Step& s);
+  bool Goto(const Step& s);
   bool Stop();
   bool Wait();
   bool Disconnect();
@@ -104,6 +110,10 @@ class Session {
   std::unique_ptr<Sink> sink_;
   std::unique_ptr<Host> host_;
   std::unique_ptr<MountLink> link_;
+  // The slew state machine, run by the cycle while a goto is under way.
+  std::unique_ptr<ControlCycle> cycle_;
+  bool slewing_ = false;
+  double lastCycleJd_ = -1;  // the instant the control cycle last ran
 };
 
 }  // namespace zib::scope
