@@ -218,6 +218,7 @@ TEST(ControlCycleSim, Lx200AndTemmaGotoArrive) {
 TEST(ControlCycleSim, AltAzimuthTracksAStarForAnHour) {
   Rig r(SimOptions(Kind::EDave2, Mount::AltAz), kScopeEDave2, kMountAltAz);
   ASSERT_TRUE(r.opened);
+  r.S().ctl.AltAlarm = 90;  // as in AltitudeSafetyStopClosesTheLink: the slew starts at the zenith
   // A star on the equator an hour east: azimuth in the south-east.
   const double ra = Normalize2Pi(r.host.lst + kPi / 12), dec = 0.0;
   r.S().targetRA = ra;
@@ -256,6 +257,11 @@ TEST(ControlCycleSim, HourAngleSafetyStopClosesTheLink) {
 TEST(ControlCycleSim, AltitudeSafetyStopClosesTheLink) {
   Rig r(SimOptions(Kind::EDave2, Mount::AltAz), kScopeEDave2, kMountAltAz);
   ASSERT_TRUE(r.opened);
+  // The slew starts at the zenith, where it connected: with the zenith stop
+  // at 85° it would be abandoned whenever the first position read during
+  // the slew came before the tube was 5° down, which depends on the poll's
+  // second. The stop is not what is tested here.
+  r.S().ctl.AltAlarm = 90;
   r.S().ctl.SafeStopAlt = 10;
   // A setting star in the west at about 10.3° altitude.
   const double phi = r.host.latDeg * kPi / 180;
