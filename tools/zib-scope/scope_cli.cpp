@@ -571,6 +571,12 @@ bool Session::Goto(const Step& s) {
     }
     if (!st.gotoDone) continue;
     slewing_ = false;
+    // Done without "導入完了": abandoned on the way (an altazimuth mount's
+    // zenith stop), with the program's panel text as the reason.
+    bool arrived = false;
+    for (const Sink::Event& e : sink_->Since(from))
+      if (!e.box && e.text == kMsgGotoComplete) arrived = true;
+    if (!arrived) return Fail("goto", sink_->LastPanel());
     const double ra = st.scopeRA * 12.0 / kPi, dec = st.scopeDC * 180.0 / kPi;
     Emit("goto", true, std::string(kMsgGotoComplete) + " 赤経 " + HoursText(ra) + " 赤緯 " + DegreesText(dec),
          ", \"ra_hours\": " + Num(ra, 6) + ", \"dec_deg\": " + Num(dec, 6) + ", \"reverse\": " +
