@@ -1,0 +1,351 @@
+// Learning the mount's mechanical errors from end to end: the program (the
+// shell with its menu commands, its slews and its one-second cycle) against
+// the simulated E-DAVE2 over a pseudo-terminal, the simulator given a known
+// mechanical error. The clock is stepped by hand, one second per cycle; the
+// simulator says where the tube truly points.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <numbers>
+#include <string>
+#include <thread>
+
+#include "app/chart_clock.h"
+#include "app/link_settings.h"
+#include "app/shell.h"
+#include "app/telescope_menu.h"
+#include "fakes.h"
+#include "sim_link.h"
+#include "temp_dir.h"
+#include "tests/control/link_fakes.h"
+
+namespace zib {
+namespace {
+
+using mountsim::Mount;
+using mountsim::MountSimulator;
+using mountsim::Options;
+using mountsim::PtyMount;
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kDeg = kPi / 180;
+constexpr double kArcmin = kDeg / 60;
+constexpr double kArcsec = kDeg / 3600;
+constexpr double kHour = kPi / 12;
+constexpr int32_t kSteps = 506757;
+constexpr double kStep = 2 * kPi / kSteps;
+
+// The simulated mount's error, degrees: collimation, axes not
+// perpendicular, polar axis off in two directions.
+constexpr double kErrDeg[4] = {0.30, -0.20, 0.25, -0.35};
+
+double Wrap(double a) {
+  a = std::fmod(a, 2 * kPi);
+  return a < 0 ? a + 2 * kPi : a;
+}
+double AngleDiff(double a, double b) {
+  const double d = Wrap(a - b);
+  return d > kPi ? d - 2 * kPi : d;
+}
+// Angle on the sky between two places.
+double Separation(double ra1, double dec1, double ra2, double dec2) {
+  const double c = std::sin(dec1) * std::sin(dec2) + std::cos(dec1) * std::cos(dec2) * std::cos(ra1 - ra2);
+  return std::acos(std::clamp(c, -1.0, 1.0));
+}
+// The simulated error at hour angle h and declination dec (tube east): the
+// tube points this much east in right ascension and south in declination
+// of where the axes stand.
+void ErrorAt(double h, double dec, double& dRA, double& dDec) {
+  const double p1 = kErrDeg[0] * kDeg, p2 = kErrDeg[1] * kDeg, p3 = kErrDeg[2] * kDeg, p4 = kErrDeg[3] * kDeg;
+  const double t = std::tan(dec);
+  dRA = p1 / std::cos(dec) + p2 * t - p3 * std::cos(h) * t + p4 * std::sin(h) * t;
+  dDec = p3 * std::sin(h) + p4 * std::cos(h);
+}
+
+struct Place {
+  double ra = 0, dec = 0;
+};
+
+// The program connected to a simulated E-DAVE2 with a mechanical error.
+class Bench {
+ public:
+  explicit Bench(Mount mount) : m(SimOptions(mount)) {
+    LocalDateTime t;
+    t.year = 2025, t.month = 1, t.day = 15, t.hour = 21;
+    clock.Set(t);
+    shell = std::make_unique<Shell>(store, clock, dir.path());
+    shell->Create();
+    shell->pause = [](int) {};
+    shell->SetTransportOpener(
+        [this](const std::string&, std::string*) -> std::unique_ptr<ILinkTransport> { return std::move(m.link); });
+    menu = std::make_unique<TelescopeMenu>(*shell);
+    ConnectRequest r;
+    r.conn.port = m.path;
+    r.conn.flowIndex = 2;
+    r.ctl = ControllerSettingsFrom(shell->settings());
+    r.ctl.TargetScope = kScopeEDave2;
+    r.ctl.MountId = mount == Mount::Fork ? kMountFork : kMountGermanEq;
+    r.ctl.ScopePos = 0;  // tube east: the stars below are all west of the meridian
+    r.ctl.CycleStepRA = r.ctl.CycleStepDC = kSteps;
+    r.ctl.MotorSpeed = 2;
+    r.ctl.SafeStopHA = 0;
+    connected = shell->Connect(r, sink);
+    Settle();
+    for (int i = 0; i < 10 && Handshake(); ++i) Second();
+    for (int i = 0; i < 3; ++i) Second();
+  }
+  ~Bench() { shell.reset(); }
+
+  static Options SimOptions(Mount mount) {
+    Options o;
+    o.mount = mount;
+    for (int i = 0; i < 4; ++i) o.pntErrDeg[i] = kErrDeg[i];
+    return o;
+  }
+
+  bool Handshake() {
+    std::lock_guard lock(shell->Lock());
+    return shell->link()->state().handshake;
+  }
+  // The replies to what was sent reach the link and are processed (given up
+  // after a generous wall-clock wait for a reply that never comes).
+  void Settle(int maxMs = 2000) {
+    for (int i = 0; i < maxMs; ++i) {
+      {
+        std::lock_guard lock(shell->Lock());
+        MountLink* link = shell->link();
+        if (link == nullptr || !link->IsOpen()) return;
+        link->ProcessReplies();
+        if (link->QueuedReplies() == 0) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  // One second of the computer's clock and the simulator's, and one cycle.
+  void Second() {
+    clock.Set(ZoneTimeFromUtc(clock.Now(), 1.0 / 3600.0));
+    m.Step(1.0);
+    shell->Tick(sink);
+    Settle();
+  }
+  template <typename P>
+  bool RunUntil(P pred, int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      if (pred()) return true;
+      Second();
+    }
+    return pred();
+  }
+  double Lst() {
+    std::lock_guard lock(shell->Lock());
+    return shell->context().LocalSidereal;
+  }
+  TelescopeState State() {
+    std::lock_guard lock(shell->Lock());
+    return shell->link()->state();
+  }
+  PointingModel Model() {
+    std::lock_guard lock(shell->Lock());
+    return shell->pointing();
+  }
+  int ProgressCloses() {
+    std::lock_guard lk(sink.mu);
+    return static_cast<int>(sink.progressClosed.size());
+  }
+  void Raw(double raw[2]) {
+    const double t = m.clock.t.load();
+    m.server.WithSim([&](MountSimulator& s) {
+      s.AdvanceTo(t);
+      raw[0] = s.RawPosition(0);
+      raw[1] = s.RawPosition(1);
+      return 0;
+    });
+  }
+
+  // The mount was set up at its home position: where the program takes it
+  // to be after the connect is where the axes mechanically stand. Taken
+  // while it tracks, right after a position reply re-based the program.
+  void TakeFrame() {
+    Raw(frameRaw_);
+    const TelescopeState s = State();
+    frameHa_ = Lst() - s.scopeRA;
+    frameDec_ = s.scopeDC;
+  }
+  // Where the axes stand now (tube east, motors not reversed: the counter
+  // grows with the hour angle and the declination).
+  Place Mechanical() {
+    double raw[2];
+    Raw(raw);
+    const double ha = frameHa_ + (raw[0] - frameRaw_[0]) * kStep;
+    return {Wrap(Lst() - ha), frameDec_ + (raw[1] - frameRaw_[1]) * kStep};
+  }
+  // Where the tube truly points now, as the simulator has it.
+  Place True() {
+    const Place mech = Mechanical();
+    const double lstHours = Lst() / kHour;
+    double ra = 0, dec = 0;
+    m.server.WithSim([&](MountSimulator& s) {
+      s.TruePointing(mech.ra / kHour, mech.dec / kDeg, lstHours, &ra, &dec);
+      return 0;
+    });
+    return {ra * kHour, dec * kDeg};
+  }
+
+  // A star chosen on the chart and sent with "エラー補正する" as given; the
+  // progress window stays up (the cycle running) until the slew is done.
+  bool Slew(const Place& star, bool correction) {
+    {
+      std::lock_guard lock(shell->Lock());
+      PickedObject o;
+      o.name = "star";
+      o.ra = star.ra;
+      o.dec = star.dec;
+      shell->telescopeLink->StartSlew(o, correction);
+    }
+    Shell::GotoUi ui;
+    ui.askYesNoCancel = [](const std::string& q) {
+      ADD_FAILURE() << "asked: " << q;
+      return MsgAnswer::No;
+    };
+    const int closes = ProgressCloses();
+    bool shown = false;
+    ui.showProgress = [&](const ProgressTexts&) {
+      shown = true;
+      return RunUntil([&] { return ProgressCloses() > closes; }, 300);
+    };
+    shell->RunPendingGoto(ui);
+    // A few seconds of tracking, so the position has been read again.
+    for (int i = 0; i < 3; ++i) Second();
+    return shown && State().gotoDone && !State().gotoBusy;
+  }
+  // The observer has the star in the middle of the field and syncs on it:
+  // the star is the reference (a pick on the chart), then "同 期".
+  void Sync(const Place& star) {
+    {
+      std::lock_guard lock(shell->Lock());
+      PickedObject o;
+      o.ra = star.ra;
+      o.dec = star.dec;
+      shell->telescopeLink->Align(o, 0, 0);
+    }
+    ASSERT_TRUE(menu->SyncState().has_value());
+    menu->ApplySync(box);
+    Settle();
+    Second();
+  }
+
+  test::TempDir dir;
+  test::MemoryStore store;
+  test::FakeClock clock;
+  test::ScriptedMessageBox box;
+  test::LinkSink sink;
+  PtyMount m;
+  std::unique_ptr<Shell> shell;
+  std::unique_ptr<TelescopeMenu> menu;
+  bool connected = false;
+
+ private:
+  double frameRaw_[2] = {0, 0}, frameHa_ = 0, frameDec_ = 0;
+};
+
+// A star at hour angle h and declination dec now.
+Place StarAt(Bench& b, double h, double dec) { return {Wrap(b.Lst() - h), dec}; }
+
+// Two slews with syncs on the stars where the tube truly points teach the
+// program the simulated error; a third slew with the correction then lands
+// on its star, where the same slew without it misses by about the
+// difference of the errors at the third star and at the second (the star
+// the program was last synced on).
+//
+// The stars: the first half an hour west on the equator, the second 6.5
+// hours west at +60° — hour angles 90° apart and declinations far apart, so
+// both stages of the fit are well conditioned — and the third 3.5 hours
+// west at +40°, where the error differs from the second star's by about 20′.
+//
+// Tolerance of the learned parameters: each sample is the simulator's error
+// to within a few arcseconds (steps of 2.6″, the truncation of the slew's
+// steps, and the 0.27 % by which a drive of one turn a solar day lags the
+// sky, 0.04″ a second between the syncs). For these two places an error of
+// 1″ in every component of both samples moves P1 by at most 1.0″, P2 by
+// 2.7″, P3 by 1.1″ and P4 by 1.1″ (the fit's sensitivity, worked out from
+// its two 2 × 2 systems): 10″ of sample error stays below 0.01°.
+TEST(PointingLearnSim, TwoSyncsTeachTheErrorAndTheNextSlewLandsOnItsStar) {
+  struct Case {
+    const char* what;
+    Mount mount;
+    bool correction;
+  };
+  const Case cases[] = {
+      {"German, corrected", Mount::German, true},
+      {"German, without correction", Mount::German, false},
+      {"fork, corrected", Mount::Fork, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bench b(c.mount);
+    ASSERT_TRUE(b.connected);
+    ASSERT_FALSE(b.Handshake());
+    b.TakeFrame();
+    // An old model in use; learning starts from nothing.
+    b.menu->ApplyPntErr({0.1 * kDeg, 0.1 * kDeg, 0.1 * kDeg, 0.1 * kDeg}, false);
+    b.menu->ToggleLearning(b.box);
+    ASSERT_TRUE(b.Model().learning);
+    EXPECT_EQ(b.Model().P1, 0.0);
+    ASSERT_FALSE(b.box.shown.empty());
+    EXPECT_EQ(b.box.shown.back().text, "自動導入＆同期処理を２回行って下さい");
+
+    // First star. Learning slews go uncorrected, so the tube points off by
+    // the mount's error there.
+    const Place s1 = StarAt(b, 0.5 * kHour, 0.0);
+    ASSERT_TRUE(b.Slew(s1, true));
+    const Place t1 = b.True();
+    double eRA = 0, eDec = 0;
+    ErrorAt(b.Lst() - t1.ra, t1.dec, eRA, eDec);
+    EXPECT_NEAR(AngleDiff(t1.ra, s1.ra), eRA, 10 * kArcsec);
+    EXPECT_NEAR(t1.dec - s1.dec, -eDec, 10 * kArcsec);
+    b.Sync(t1);
+    EXPECT_EQ(b.Model().sampleCount, 1);
+    EXPECT_TRUE(b.Model().learning);
+
+    // Second star: the fit.
+    const Place s2 = StarAt(b, 6.5 * kHour, 60 * kDeg);
+    ASSERT_TRUE(b.Slew(s2, true));
+    const Place t2 = b.True();
+    b.Sync(t2);
+    const PointingModel learned = b.Model();
+    EXPECT_FALSE(learned.learning);
+    EXPECT_FALSE(b.shell->commands().Checked(Cmd::MenuLearnDrvErr));
+    EXPECT_EQ(b.box.shown.back().text, "導入エラーの学習が終了しました");
+    const double got[4] = {learned.P1, learned.P2, learned.P3, learned.P4};
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE("P" + std::to_string(i + 1));
+      EXPECT_NEAR(got[i] / kDeg, kErrDeg[i], 0.01) << "degrees";
+    }
+
+    // Third star.
+    const Place s3 = StarAt(b, 3.5 * kHour, 40 * kDeg);
+    double e2RA = 0, e2Dec = 0, e3RA = 0, e3Dec = 0;
+    ErrorAt(b.Lst() - t2.ra, t2.dec, e2RA, e2Dec);
+    ErrorAt(b.Lst() - s3.ra, s3.dec, e3RA, e3Dec);
+    const double expectedMiss = std::hypot((e3RA - e2RA) * std::cos(s3.dec), e3Dec - e2Dec);
+    ASSERT_GT(expectedMiss, 15 * kArcmin);
+    ASSERT_TRUE(b.Slew(s3, c.correction));
+    const Place t3 = b.True();
+    const double miss = Separation(t3.ra, t3.dec, s3.ra, s3.dec);
+    std::printf("%s: learned P1..P4 %+.4f %+.4f %+.4f %+.4f deg; third star missed by %.2f' (expected without "
+                "correction %.2f')\n",
+                c.what, got[0] / kDeg, got[1] / kDeg, got[2] / kDeg, got[3] / kDeg, miss / kArcmin,
+                expectedMiss / kArcmin);
+    if (c.correction) {
+      EXPECT_LT(miss, 1 * kArcmin);
+    } else {
+      EXPECT_NEAR(miss, expectedMiss, 1 * kArcmin);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zib
