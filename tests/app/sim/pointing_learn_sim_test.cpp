@@ -265,13 +265,16 @@ Place StarAt(Bench& b, double h, double dec) { return {Wrap(b.Lst() - h), dec}; 
 // both stages of the fit are well conditioned — and the third 3.5 hours
 // west at +40°, where the error differs from the second star's by about 20′.
 //
-// Tolerance of the learned parameters: each sample is the simulator's error
-// to within a few arcseconds (steps of 2.6″, the truncation of the slew's
-// steps, and the 0.27 % by which a drive of one turn a solar day lags the
-// sky, 0.04″ a second between the syncs). For these two places an error of
-// 1″ in every component of both samples moves P1 by at most 1.0″, P2 by
-// 2.7″, P3 by 1.1″ and P4 by 1.1″ (the fit's sensitivity, worked out from
-// its two 2 × 2 systems): 10″ of sample error stays below 0.01°.
+// Tolerance of the learned parameters: the fit solves four equations from
+// the two samples exactly, so it is as good as the samples, and each sample
+// is the simulator's error to within about 5″ (the counters' steps of 2.6″,
+// a step lost to the truncation of each slew, and the 0.27 % by which a
+// drive of one turn a solar day lags the sky: 0.04″ a second, over well
+// under a minute between the frame and the syncs). For these two places an
+// error of 1″ in every component of both samples moves P1 by at most 1.0″,
+// P2 by 2.7″, P3 by 1.1″ and P4 by 1.1″ (the fit's sensitivity, worked out
+// from its two 2 × 2 systems): 5″ of sample error stays within 14″, below
+// the 0.005° (18″) allowed.
 TEST(PointingLearnSim, TwoSyncsTeachTheErrorAndTheNextSlewLandsOnItsStar) {
   struct Case {
     const char* what;
@@ -322,7 +325,7 @@ TEST(PointingLearnSim, TwoSyncsTeachTheErrorAndTheNextSlewLandsOnItsStar) {
     const double got[4] = {learned.P1, learned.P2, learned.P3, learned.P4};
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE("P" + std::to_string(i + 1));
-      EXPECT_NEAR(got[i] / kDeg, kErrDeg[i], 0.01) << "degrees";
+      EXPECT_NEAR(got[i] / kDeg, kErrDeg[i], 0.005) << "degrees";
     }
 
     // Third star.
