@@ -342,11 +342,23 @@ TEST(PointingLearnSim, TwoSyncsTeachTheErrorAndTheNextSlewLandsOnItsStar) {
                 "correction %.2f')\n",
                 c.what, got[0] / kDeg, got[1] / kDeg, got[2] / kDeg, got[3] / kDeg, miss / kArcmin,
                 expectedMiss / kArcmin);
-    if (c.correction) {
-      EXPECT_LT(miss, 1 * kArcmin);
-    } else {
+    if (!c.correction) {
       EXPECT_NEAR(miss, expectedMiss, 1 * kArcmin);
+      continue;
     }
+    EXPECT_LT(miss, 1 * kArcmin);
+    // The program shows where the tube points, and the next corrected
+    // slew starts from there: a fourth star is reached as well.
+    const TelescopeState at3 = b.State();
+    EXPECT_LT(Separation(at3.scopeRA, at3.scopeDC, t3.ra, t3.dec), 1 * kArcmin);
+    const Place s4 = StarAt(b, 2 * kHour, -10 * kDeg);
+    ASSERT_TRUE(b.Slew(s4, true));
+    const Place t4 = b.True();
+    const double miss4 = Separation(t4.ra, t4.dec, s4.ra, s4.dec);
+    std::printf("%s: fourth star missed by %.2f'\n", c.what, miss4 / kArcmin);
+    EXPECT_LT(miss4, 1 * kArcmin);
+    const TelescopeState at4 = b.State();
+    EXPECT_LT(Separation(at4.scopeRA, at4.scopeDC, t4.ra, t4.dec), 1 * kArcmin);
   }
 }
 
