@@ -55,9 +55,9 @@ double Separation(double ra1, double dec1, double ra2, double dec2) {
   const double c = std::sin(dec1) * std::sin(dec2) + std::cos(dec1) * std::cos(dec2) * std::cos(ra1 - ra2);
   return std::acos(std::clamp(c, -1.0, 1.0));
 }
-// The simulated error at hour angle h and declination dec (tube east): the
-// tube points this much east in right ascension and south in declination
-// of where the axes stand.
+// The simulated error at hour angle h and declination dec with the tube
+// east: the tube points this much east in right ascension and south in
+// declination of where the axes stand (with the tube west, the other way).
 void ErrorAt(double h, double dec, double& dRA, double& dDec) {
   const double p1 = kErrDeg[0] * kDeg, p2 = kErrDeg[1] * kDeg, p3 = kErrDeg[2] * kDeg, p4 = kErrDeg[3] * kDeg;
   const double t = std::tan(dec);
@@ -72,7 +72,7 @@ struct Place {
 // The program connected to a simulated E-DAVE2 with a mechanical error.
 class Bench {
  public:
-  explicit Bench(Mount mount) : m(SimOptions(mount)) {
+  Bench(Mount mount, bool west) : m(SimOptions(mount, west)), west_(west) {
     LocalDateTime t;
     t.year = 2025, t.month = 1, t.day = 15, t.hour = 21;
     clock.Set(t);
@@ -88,7 +88,7 @@ class Bench {
     r.ctl = ControllerSettingsFrom(shell->settings());
     r.ctl.TargetScope = kScopeEDave2;
     r.ctl.MountId = mount == Mount::Fork ? kMountFork : kMountGermanEq;
-    r.ctl.ScopePos = 0;  // tube east: the stars below are all west of the meridian
+    r.ctl.ScopePos = west ? 1 : 0;  // the stars are on the side the tube looks at
     r.ctl.CycleStepRA = r.ctl.CycleStepDC = kSteps;
     r.ctl.MotorSpeed = 2;
     r.ctl.SafeStopHA = 0;
@@ -99,9 +99,10 @@ class Bench {
   }
   ~Bench() { shell.reset(); }
 
-  static Options SimOptions(Mount mount) {
+  static Options SimOptions(Mount mount, bool west) {
     Options o;
     o.mount = mount;
+    o.pntWest = west;
     for (int i = 0; i < 4; ++i) o.pntErrDeg[i] = kErrDeg[i];
     return o;
   }
@@ -174,13 +175,13 @@ class Bench {
     frameHa_ = Lst() - s.scopeRA;
     frameDec_ = s.scopeDC;
   }
-  // Where the axes stand now (tube east, motors not reversed: the counter
-  // grows with the hour angle and the declination).
+  // Where the axes stand now (motors not reversed: the counter grows with
+  // the hour angle, and with the declination when the tube is east).
   Place Mechanical() {
     double raw[2];
     Raw(raw);
     const double ha = frameHa_ + (raw[0] - frameRaw_[0]) * kStep;
-    return {Wrap(Lst() - ha), frameDec_ + (raw[1] - frameRaw_[1]) * kStep};
+    return {Wrap(Lst() - ha), frameDec_ + (west_ ? -1 : 1) * (raw[1] - frameRaw_[1]) * kStep};
   }
   // Where the tube truly points now, as the simulator has it.
   Place True() {
@@ -248,6 +249,7 @@ class Bench {
   bool connected = false;
 
  private:
+  bool west_ = false;
   double frameRaw_[2] = {0, 0}, frameHa_ = 0, frameDec_ = 0;
 };
 
@@ -260,10 +262,12 @@ Place StarAt(Bench& b, double h, double dec) { return {Wrap(b.Lst() - h), dec}; 
 // difference of the errors at the third star and at the second (the star
 // the program was last synced on).
 //
-// The stars: the first half an hour west on the equator, the second 6.5
-// hours west at +60° — hour angles 90° apart and declinations far apart, so
-// both stages of the fit are well conditioned — and the third 3.5 hours
-// west at +40°, where the error differs from the second star's by about 20′.
+// The stars (west of the meridian; mirrored east of it for the tube west):
+// the first half an hour out on the equator, the second 6.5 hours out at
+// +60° — hour angles 90° apart and declinations far apart, so both stages
+// of the fit are well conditioned — and the third 3.5 hours out at +40°,
+// where the error differs from the second star's by 20′ to 30′. A fourth, 2
+// hours out at −10°, follows the third with the correction.
 //
 // Tolerance of the learned parameters: the fit solves four equations from
 // the two samples exactly, so it is as good as the samples, and each sample
@@ -279,16 +283,21 @@ TEST(PointingLearnSim, TwoSyncsTeachTheErrorAndTheNextSlewLandsOnItsStar) {
   struct Case {
     const char* what;
     Mount mount;
+    bool west;  // tube west of the pier, the stars east of the meridian
     bool correction;
   };
   const Case cases[] = {
-      {"German, corrected", Mount::German, true},
-      {"German, without correction", Mount::German, false},
-      {"fork, corrected", Mount::Fork, true},
+      {"German, corrected", Mount::German, false, true},
+      {"German, without correction", Mount::German, false, false},
+      {"German, tube west, corrected", Mount::German, true, true},
+      {"fork, corrected", Mount::Fork, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Bench b(c.mount);
+    // Hour angles are taken west of the meridian for the tube east, east of
+    // it for the tube west.
+    const double side = c.west ? -1 : 1;
+    Bench b(c.mount, c.west);
     ASSERT_TRUE(b.connected);
     ASSERT_FALSE(b.Handshake());
     b.TakeFrame();
@@ -302,19 +311,19 @@ TEST(PointingLearnSim, TwoSyncsTeachTheErrorAndTheNextSlewLandsOnItsStar) {
 
     // First star. Learning slews go uncorrected, so the tube points off by
     // the mount's error there.
-    const Place s1 = StarAt(b, 0.5 * kHour, 0.0);
+    const Place s1 = StarAt(b, side * 0.5 * kHour, 0.0);
     ASSERT_TRUE(b.Slew(s1, true));
     const Place t1 = b.True();
     double eRA = 0, eDec = 0;
     ErrorAt(b.Lst() - t1.ra, t1.dec, eRA, eDec);
-    EXPECT_NEAR(AngleDiff(t1.ra, s1.ra), eRA, 10 * kArcsec);
-    EXPECT_NEAR(t1.dec - s1.dec, -eDec, 10 * kArcsec);
+    EXPECT_NEAR(AngleDiff(t1.ra, s1.ra), side * eRA, 10 * kArcsec);
+    EXPECT_NEAR(t1.dec - s1.dec, -side * eDec, 10 * kArcsec);
     b.Sync(t1);
     EXPECT_EQ(b.Model().sampleCount, 1);
     EXPECT_TRUE(b.Model().learning);
 
     // Second star: the fit.
-    const Place s2 = StarAt(b, 6.5 * kHour, 60 * kDeg);
+    const Place s2 = StarAt(b, side * 6.5 * kHour, 60 * kDeg);
     ASSERT_TRUE(b.Slew(s2, true));
     const Place t2 = b.True();
     b.Sync(t2);
@@ -329,7 +338,7 @@ TEST(PointingLearnSim, TwoSyncsTeachTheErrorAndTheNextSlewLandsOnItsStar) {
     }
 
     // Third star.
-    const Place s3 = StarAt(b, 3.5 * kHour, 40 * kDeg);
+    const Place s3 = StarAt(b, side * 3.5 * kHour, 40 * kDeg);
     double e2RA = 0, e2Dec = 0, e3RA = 0, e3Dec = 0;
     ErrorAt(b.Lst() - t2.ra, t2.dec, e2RA, e2Dec);
     ErrorAt(b.Lst() - s3.ra, s3.dec, e3RA, e3Dec);
@@ -351,7 +360,7 @@ TEST(PointingLearnSim, TwoSyncsTeachTheErrorAndTheNextSlewLandsOnItsStar) {
     // slew starts from there: a fourth star is reached as well.
     const TelescopeState at3 = b.State();
     EXPECT_LT(Separation(at3.scopeRA, at3.scopeDC, t3.ra, t3.dec), 1 * kArcmin);
-    const Place s4 = StarAt(b, 2 * kHour, -10 * kDeg);
+    const Place s4 = StarAt(b, side * 2 * kHour, -10 * kDeg);
     ASSERT_TRUE(b.Slew(s4, true));
     const Place t4 = b.True();
     const double miss4 = Separation(t4.ra, t4.dec, s4.ra, s4.dec);
