@@ -5,6 +5,7 @@
 // simulator says where the tube truly points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -127,8 +128,13 @@ class Bench {
   }
   // One second of the computer's clock and the simulator's, and one cycle.
   void Second() {
-    clock.Set(ZoneTimeFromUtc(clock.Now(), 1.0 / 3600.0));
     m.Step(1.0);
+    Tick();
+  }
+  // One second of the computer's clock and one cycle; the simulator was
+  // stepped already.
+  void Tick() {
+    clock.Set(ZoneTimeFromUtc(clock.Now(), 1.0 / 3600.0));
     shell->Tick(sink);
     Settle();
   }
@@ -222,6 +228,52 @@ class Bench {
     for (int i = 0; i < 3; ++i) Second();
     return shown && State().gotoDone && !State().gotoBusy;
   }
+  // The observer brings the star into the middle of the field with the
+  // hand buttons of "マニュアル移動" at the middle speed: one press on each
+  // axis, held as long as the eye says (the simulator's clock stepped
+  // within the second), then the drive resumes.
+  void CentreByHand(const Place& star) {
+    // Where the axes must stand for the tube to point at the star: the
+    // simulator takes its error at the place the tube points.
+    double eRA = 0, eDec = 0;
+    ErrorAt(Lst() - star.ra, star.dec, eRA, eDec);
+    const double sign = west_ ? -1 : 1;
+    const Place want{star.ra - sign * eRA, star.dec + sign * eDec};
+    const Place now = Mechanical();
+    {
+      ManualCtrlView v = menu->ManualState();
+      v.speed = 1;
+      menu->ManualChanged(v);
+    }
+    const double stepsPerSecond =
+        m.server.WithSim([](MountSimulator& s) { return s.options().slewSpeedDeg[1]; }) / 360.0 * kSteps;
+    const double raSeconds = std::fabs(AngleDiff(want.ra, now.ra)) / kStep / stepsPerSecond;
+    const double decSeconds = std::fabs(want.dec - now.dec) / kStep / stepsPerSecond;
+    ASSERT_LT(raSeconds + decSeconds, 1.0);
+    Press(AngleDiff(want.ra, now.ra) < 0 ? kManualWest : kManualEast, raSeconds);
+    Press(want.dec > now.dec ? kManualNorth : kManualSouth, decSeconds);
+    m.Step(1.0 - raSeconds - decSeconds);
+    Tick();
+  }
+  void Press(int direction, double seconds) {
+    const std::size_t before = SimCommands();
+    menu->ManualMove(direction);
+    WaitForSimCommands(before + 1);
+    m.Step(seconds);
+    menu->ManualStop();
+    WaitForSimCommands(before + 2);
+    Settle();
+  }
+  std::size_t SimCommands() {
+    return m.server.WithSim([](MountSimulator& s) { return s.Commands().size(); });
+  }
+  // The simulator takes a command at the time of its clock when it arrives,
+  // so the clock waits for it (a generous wall-clock limit).
+  void WaitForSimCommands(std::size_t n) {
+    for (int i = 0; i < 2000 && SimCommands() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(SimCommands(), n);
+  }
+
   // The observer has the star in the middle of the field and syncs on it:
   // the star is the reference (a pick on the chart), then "同 期".
   void Sync(const Place& star) {
@@ -272,9 +324,10 @@ Place StarAt(Bench& b, double h, double dec) { return {Wrap(b.Lst() - h), dec}; 
 // Tolerance of the learned parameters: the fit solves four equations from
 // the two samples exactly, so it is as good as the samples, and each sample
 // is the simulator's error to within about 5″ (the counters' steps of 2.6″,
-// a step lost to the truncation of each slew, and the 0.27 % by which a
-// drive of one turn a solar day lags the sky: 0.04″ a second, over well
-// under a minute between the frame and the syncs). For these two places an
+// a step lost to the truncation of each slew or left by the hand centring,
+// and the 0.27 % by which a drive of one turn a solar day lags the sky:
+// 0.04″ a second, over well under a minute between the frame and the
+// syncs). For these two places an
 // error of 1″ in every component of both samples moves P1 by at most 1.0″,
 // P2 by 2.7″, P3 by 1.1″ and P4 by 1.1″ (the fit's sensitivity, worked out
 // from its two 2 × 2 systems): 5″ of sample error stays within 14″, below
@@ -285,12 +338,17 @@ TEST(PointingLearnSim, TwoSyncsTeachTheErrorAndTheNextSlewLandsOnItsStar) {
     Mount mount;
     bool west;  // tube west of the pier, the stars east of the meridian
     bool correction;
+    // The observer centres each star by hand and syncs on it; otherwise the
+    // sync is on the place the tube points at (a star seen there).
+    bool byHand;
   };
   const Case cases[] = {
-      {"German, corrected", Mount::German, false, true},
-      {"German, without correction", Mount::German, false, false},
-      {"German, tube west, corrected", Mount::German, true, true},
-      {"fork, corrected", Mount::Fork, false, true},
+      {"German, corrected", Mount::German, false, true, false},
+      {"German, without correction", Mount::German, false, false, false},
+      {"German, tube west, corrected", Mount::German, true, true, false},
+      {"German, centred by hand, corrected", Mount::German, false, true, true},
+      {"German, tube west, centred by hand, corrected", Mount::German, true, true, true},
+      {"fork, corrected", Mount::Fork, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -318,15 +376,26 @@ TEST(PointingLearnSim, TwoSyncsTeachTheErrorAndTheNextSlewLandsOnItsStar) {
     ErrorAt(b.Lst() - t1.ra, t1.dec, eRA, eDec);
     EXPECT_NEAR(AngleDiff(t1.ra, s1.ra), side * eRA, 10 * kArcsec);
     EXPECT_NEAR(t1.dec - s1.dec, -side * eDec, 10 * kArcsec);
-    b.Sync(t1);
+    // The star the sync is made on, in the middle of the field.
+    auto syncOn = [&](const Place& star, const Place& seen) {
+      if (!c.byHand) {
+        b.Sync(seen);
+        return seen;
+      }
+      b.CentreByHand(star);
+      const Place centred = b.True();
+      EXPECT_LT(Separation(centred.ra, centred.dec, star.ra, star.dec), 5 * kArcsec);
+      b.Sync(star);
+      return star;
+    };
+    syncOn(s1, t1);
     EXPECT_EQ(b.Model().sampleCount, 1);
     EXPECT_TRUE(b.Model().learning);
 
     // Second star: the fit.
     const Place s2 = StarAt(b, side * 6.5 * kHour, 60 * kDeg);
     ASSERT_TRUE(b.Slew(s2, true));
-    const Place t2 = b.True();
-    b.Sync(t2);
+    const Place synced2 = syncOn(s2, b.True());
     const PointingModel learned = b.Model();
     EXPECT_FALSE(learned.learning);
     EXPECT_FALSE(b.shell->commands().Checked(Cmd::MenuLearnDrvErr));
@@ -340,7 +409,7 @@ TEST(PointingLearnSim, TwoSyncsTeachTheErrorAndTheNextSlewLandsOnItsStar) {
     // Third star.
     const Place s3 = StarAt(b, side * 3.5 * kHour, 40 * kDeg);
     double e2RA = 0, e2Dec = 0, e3RA = 0, e3Dec = 0;
-    ErrorAt(b.Lst() - t2.ra, t2.dec, e2RA, e2Dec);
+    ErrorAt(b.Lst() - synced2.ra, synced2.dec, e2RA, e2Dec);
     ErrorAt(b.Lst() - s3.ra, s3.dec, e3RA, e3Dec);
     const double expectedMiss = std::hypot((e3RA - e2RA) * std::cos(s3.dec), e3Dec - e2Dec);
     ASSERT_GT(expectedMiss, 15 * kArcmin);
