@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -308,11 +309,12 @@ class Bench {
 // A star at hour angle h and declination dec now.
 Place StarAt(Bench& b, double h, double dec) { return {Wrap(b.Lst() - h), dec}; }
 
-// Two slews with syncs on the stars where the tube truly points teach the
-// program the simulated error; a third slew with the correction then lands
-// on its star, where the same slew without it misses by about the
-// difference of the errors at the third star and at the second (the star
-// the program was last synced on).
+// Two slews, each followed by a sync on the star in the middle of the field
+// (the star the tube truly points at, or the slew's star centred by hand),
+// teach the program the simulated error; a third slew with the correction
+// then lands on its star, where the same slew without it misses by about
+// the difference of the errors at the third star and at the second (the
+// star the program was last synced on).
 //
 // The stars (west of the meridian; mirrored east of it for the tube west):
 // the first half an hour out on the equator, the second 6.5 hours out at
@@ -327,11 +329,10 @@ Place StarAt(Bench& b, double h, double dec) { return {Wrap(b.Lst() - h), dec}; 
 // a step lost to the truncation of each slew or left by the hand centring,
 // and the 0.27 % by which a drive of one turn a solar day lags the sky:
 // 0.04″ a second, over well under a minute between the frame and the
-// syncs). For these two places an
-// error of 1″ in every component of both samples moves P1 by at most 1.0″,
-// P2 by 2.7″, P3 by 1.1″ and P4 by 1.1″ (the fit's sensitivity, worked out
-// from its two 2 × 2 systems): 5″ of sample error stays within 14″, below
-// the 0.005° (18″) allowed.
+// syncs). For these two places an error of 1″ in every component of both
+// samples moves P1 by at most 1.0″, P2 by 2.7″, P3 by 1.1″ and P4 by 1.1″
+// (the fit's sensitivity, worked out from its two 2 × 2 systems): 5″ of
+// sample error stays within 14″, below the 0.005° (18″) allowed.
 TEST(PointingLearnSim, TwoSyncsTeachTheErrorAndTheNextSlewLandsOnItsStar) {
   struct Case {
     const char* what;
