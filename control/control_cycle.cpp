@@ -277,6 +277,8 @@ void ControlCycle::BeginSlew() {
   if (dave) {
     double preCorrRA = 0, preCorrDC = 0;
     if (corrected) host_.PointingCorrection(s.preRA, s.preDC, preCorrRA, preCorrDC);
+    s.corrStartRA = preCorrRA;
+    s.corrStartDC = preCorrDC;
     SlewSteps st;
     if (s.ctl.MountId == kMountAltAz) {
       const double startAz = Normalize2Pi(s.curAz + preCorrRA), startAlt = s.curAlt + preCorrDC;

@@ -161,8 +161,11 @@ bool MountLink::SendLocked(int code) {
           s.startRA = s.preRA;
           s.startDC = s.preDC;
           if (!s.errorTestMode) {
-            s.startRA += s.corrRA;
-            s.startDC -= s.corrDC;
+            // The axes turned from the previous place less its own
+            // correction (where they really stood) to the target less the
+            // target's; this start plus the counted turn is the target.
+            s.startRA += s.corrRA - s.corrStartRA;
+            s.startDC -= s.corrDC - s.corrStartDC;
           }
         }
         s.statusRA = s.statusDC = ' ';

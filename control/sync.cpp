@@ -100,7 +100,16 @@ SyncResult ApplySync(TelescopeState& s, PointingModel& m, ScopeCommandSink& link
 
   r.log.push_back(kSyncLogLine);
   if (m.learning) {
-    r.learn = AddLearningSample(m, MakePointingSample(s.targetRA, s.targetDC, s.scopeRA, s.scopeDC, g));
+    PointingSample sample = MakePointingSample(s.targetRA, s.targetDC, s.scopeRA, s.scopeDC, g);
+    // The first sync put the position onto its star, moving it by the error
+    // it measured there; the second is measured from that position and so
+    // holds only the change of the error between the two stars. Adding the
+    // first error back measures both from the position learning began with.
+    if (m.sampleCount == 1) {
+      sample.err1 += m.samples[0].err1;
+      sample.err2 += m.samples[0].err2;
+    }
+    r.learn = AddLearningSample(m, sample);
     if (r.learn.fitted && r.learn.fit.ok) r.log.insert(r.log.end(), r.learn.fit.logLines.begin(), r.learn.fit.logLines.end());
   }
   // The counter bases and their time base are always set together.

@@ -65,6 +65,7 @@ struct TelescopeState {
   double refRA = 0, refDC = 0;
   double cmdRA = 0, cmdDC = 0;    // commanded target (after the pointing correction)
   double corrRA = 0, corrDC = 0;  // pointing correction in use
+  double corrStartRA = 0, corrStartDC = 0;  // the correction at the place the slew starts from
   double startRA = 0, startDC = 0;  // slew start, base of the counter conversion
   double curAz = 0, curAlt = 0;     // altazimuth mount
   double savedRA = 0, savedDC = 0;  // the real target during a reverse slew

@@ -524,6 +524,12 @@ TEST_F(LinkTest, WhatSendingDoesToTheState) {
   EXPECT_EQ(s.statusDC, ' ');
   EXPECT_TRUE(s.gotoBusy);
   EXPECT_FALSE(s.gotoDone);
+  // The axes started from the last position less its own correction.
+  s.corrStartRA = 0.004;
+  s.corrStartDC = 0.005;
+  ASSERT_TRUE(link->SendScopeCommand(kCmdGoto));
+  EXPECT_DOUBLE_EQ(s.startRA, 1.006);
+  EXPECT_DOUBLE_EQ(s.startDC, 0.485);
   // In error-test mode the start is not corrected.
   s.errorTestMode = true;
   ASSERT_TRUE(link->SendScopeCommand(kCmdGoto));

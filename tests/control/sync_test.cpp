@@ -144,5 +144,96 @@ TEST(Sync, LearningTakesOneSampleThenFitsOnTheSecond) {
   EXPECT_NE(m.P3, 0.0);
 }
 
+// Learning from syncs as an observer makes them: a mount with known errors
+// whose position the program knows exactly at the start; a slew (without
+// correction, as while learning) to a first star, a sync on where the tube
+// truly points, a slew to a second star, a sync again. The first sync moves
+// the position onto the first star; the fit must still find the mount's
+// errors, not their change between the two stars.
+TEST(Sync, TwoLearningSyncsRecoverTheMountsErrors) {
+  PointingModel truth;
+  truth.P1 = Deg(0.3), truth.P2 = Deg(-0.2), truth.P3 = Deg(0.25), truth.P4 = Deg(-0.35);
+  struct Case {
+    const char* name;
+    int mount, scopePos;
+  };
+  const Case cases[] = {{"German, tube east", kMountGermanEq, 0},
+                        {"German, tube west", kMountGermanEq, 1},
+                        {"altazimuth", kMountAltAz, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double lst = Hours(8);
+    const double lat = Deg(35);
+    PointingGeometry g;
+    g.mountId = c.mount;
+    g.scopePos = c.scopePos;
+    g.lst = lst;
+    g.latitude = lat;
+    const bool altaz = c.mount == kMountAltAz;
+    // Places in the frame of the axes: right ascension and declination, or
+    // azimuth and altitude.
+    auto toAxes = [&](double ra, double dec, double& a1, double& a2) {
+      if (!altaz) {
+        a1 = ra, a2 = dec;
+        return;
+      }
+      HorizontalFromEquatorial(lst - ra, dec, lat, a1, a2);
+    };
+    auto fromAxes = [&](double a1, double a2, double& ra, double& dec) {
+      if (!altaz) {
+        ra = a1, dec = a2;
+        return;
+      }
+      double ha = 0;
+      EquatorialFromHorizontal(a1, a2, lat, ha, dec);
+      ra = lst - ha;
+    };
+    // Where the tube truly points with the axes at (m1, m2): the model's
+    // correction is what the axes must be turned by to reach a place.
+    auto truePlace = [&](double m1, double m2, double& ra, double& dec) {
+      double t1 = m1, t2 = m2;
+      for (int i = 0; i < 20; ++i) {
+        fromAxes(t1, t2, ra, dec);
+        const PointingCorrection k = ApplyPointingModel(truth, ra, dec, g);
+        t1 = altaz ? m1 - k.d1 : m1 + k.d1;
+        t2 = m2 - k.d2;
+      }
+      fromAxes(t1, t2, ra, dec);
+    };
+    TelescopeState s = Connected(kScopeEDave2, c.mount);
+    s.ctl.ScopePos = c.scopePos;
+    s.siteLatDeg = 35;
+    PointingModel m;
+    ToggleLearning(m, false);
+    RecordingSink sink;
+    // The first star: the program takes the axes to be where they are.
+    const double star1RA = lst - Hours(1), star1DC = Deg(20);
+    double m1 = 0, m2 = 0;
+    toAxes(star1RA, star1DC, m1, m2);
+    s.scopeRA = star1RA, s.scopeDC = star1DC;
+    truePlace(m1, m2, s.refRA, s.refDC);
+    ApplySync(s, m, sink, {lst, 0});
+    ASSERT_EQ(m.sampleCount, 1);
+    // The second star, reached by turning the axes from the first sync's
+    // position; the program's position now differs from the axes by what
+    // that sync moved it.
+    const double star2RA = lst - Hours(5.5), star2DC = Deg(55);
+    double b1 = 0, b2 = 0, n1 = 0, n2 = 0;
+    toAxes(s.scopeRA, s.scopeDC, b1, b2);
+    toAxes(star2RA, star2DC, n1, n2);
+    m1 += n1 - b1;
+    m2 += n2 - b2;
+    s.scopeRA = star2RA, s.scopeDC = star2DC;
+    truePlace(m1, m2, s.refRA, s.refDC);
+    const SyncResult r = ApplySync(s, m, sink, {lst, 0});
+    ASSERT_TRUE(r.learn.fitted);
+    ASSERT_TRUE(r.learn.fit.ok);
+    EXPECT_NEAR(m.P1, truth.P1, 1e-9);
+    EXPECT_NEAR(m.P2, truth.P2, 1e-9);
+    EXPECT_NEAR(m.P3, truth.P3, 1e-9);
+    EXPECT_NEAR(m.P4, truth.P4, 1e-9);
+  }
+}
+
 }  // namespace
 }  // namespace zib
