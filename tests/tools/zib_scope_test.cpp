@@ -175,6 +175,7 @@ class ZibScopeSession : public ::testing::Test {
     driver.waitMs = waitMs;
     Session session(a, env, driver, out, err);
     driver.step = [this] {
+      if (positionSimTime < 0 && out.str().find("\"count_ra\": ") != std::string::npos) positionSimTime = simTime.load();
       jd = jd.load() + 1.0 / 86400.0;
       simTime = simTime.load() + 1.0;
       server->Wake();
@@ -194,6 +195,8 @@ class ZibScopeSession : public ::testing::Test {
   std::string device;
   std::size_t commands = 0;  // how many trailing arguments are commands
   int waitMs = 2000;
+  // Simulated time of the first step after the counters were printed (-1: none).
+  double positionSimTime = -1;
   std::ostringstream out, err;
 };
 
@@ -252,10 +255,14 @@ TEST_F(ZibScopeSession, EDave2HandshakeCountersAndDisconnect) {
   const std::string s = out.str();
   EXPECT_NE(s.find("{\"command\": \"connect\", \"ok\": true"), std::string::npos) << s;
   EXPECT_NE(s.find("{\"command\": \"wait\", \"ok\": true"), std::string::npos) << s;
-  // The counters read by "GP"; the mount tracked on for at most a cycle since.
+  // The counters read by "GP"; the mount tracked on (one turn a day) from
+  // the reply, at most a step before they were printed, until the stop. A
+  // loaded machine can need more than one cycle for the stop's reply.
   const std::size_t at = s.find("\"count_ra\": ");
   ASSERT_NE(at, std::string::npos) << s;
-  EXPECT_NEAR(std::stod(s.substr(at + 12)), ra, 10);
+  const double tracked = (positionSimTime < 0 ? 1.0 : simTime.load() - positionSimTime + 1.0) * 506757.0 / 86400.0;
+  EXPECT_NEAR(std::stod(s.substr(at + 12)), ra, tracked + 1.0) << "simulated seconds from the reply to the stop "
+                                                                  << tracked * 86400.0 / 506757.0;
   EXPECT_NE(s.find("\"count_dc\": " + std::to_string(dc) + "}"), std::string::npos) << s;
   EXPECT_NE(s.find("{\"command\": \"disconnect\", \"ok\": true, \"message\": \"回線を切断しました\"}"), std::string::npos);
   EXPECT_EQ(SimCommands().back(), "SP0");
