@@ -277,8 +277,9 @@ class Shell {
   // "撮像(&G)" and "保存(&S)": the message to show (caption "確認", warning
   // icon), empty when the batch was launched.
   std::string CameraCommand(CameraBatch which);
-  // Opens the camera program's documents (none: nothing can be opened).
-  IDocumentOpener* documentOpener = nullptr;
+  // What opens the camera program's documents (none: nothing can be
+  // opened); it must outlive the cycle.
+  void SetDocumentOpener(IDocumentOpener* opener);
 
   std::mutex& Lock() { return mu_; }
   Settings& settings() { return settings_; }
@@ -357,6 +358,7 @@ class Shell {
   void AutoDriveEnd(IUiSink& sink, const char* reason);
   void AutoDriveLinkClosed(IUiSink& sink);
   void GiveBackCommands();
+  IDocumentOpener* documentOpener_ = nullptr;
   AutoDriveParams autoParams_;
   AutoDriveClock autoClock_;
   FieldShiftCounters autoCounters_;

@@ -8,6 +8,11 @@
 
 namespace zib {
 
+void Shell::SetDocumentOpener(IDocumentOpener* opener) {
+  std::lock_guard lock(mu_);
+  documentOpener_ = opener;
+}
+
 AutoDriveParams Shell::AutoDriveBegin() {
   std::lock_guard lock(mu_);
   commands_.SetAutoDrive(AutoDriveHold::Dialog);
@@ -44,7 +49,7 @@ bool Shell::AutoDriveStart(const AutoDrvFields& f, IUiSink& sink) {
   p.mode = f.mode;
   p.cameraLinked = f.ccdCntl;
   p.testMode = f.testMode;
-  if (p.cameraLinked && !(documentOpener && documentOpener->HasApplication(workDir_ / kGetImageBatch))) {
+  if (p.cameraLinked && !(documentOpener_ && documentOpener_->HasApplication(workDir_ / kGetImageBatch))) {
     sink.ShowMessage(kCaptionConfirm, kMsgNoCameraControl, MsgIcon::Warning);
     p.cameraLinked = false;
   }
@@ -111,7 +116,7 @@ void Shell::AutoDrivePause(IUiSink& sink) {
 
 std::string Shell::CameraCommand(CameraBatch which) {
   std::lock_guard lock(mu_);
-  return LaunchCameraBatch(documentOpener, workDir_, which);
+  return LaunchCameraBatch(documentOpener_, workDir_, which);
 }
 
 void Shell::AutoDriveEnd(IUiSink& sink, const char* reason) {
@@ -135,7 +140,7 @@ void Shell::AutoDriveLinkClosed(IUiSink& sink) {
 
 void Shell::AutoDriveCamera(CameraBatch which, IUiSink& sink) {
   if (!autoParams_.cameraLinked || autoParams_.testMode) return;
-  const std::string message = LaunchCameraBatch(documentOpener, workDir_, which);
+  const std::string message = LaunchCameraBatch(documentOpener_, workDir_, which);
   if (!message.empty()) sink.ShowMessage(kCaptionConfirm, message, MsgIcon::Warning);
 }
 
