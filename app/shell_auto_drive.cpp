@@ -42,6 +42,14 @@ int Shell::AutoDriveCounter() {
 }
 
 bool Shell::AutoDriveStart(const AutoDrvFields& f, IUiSink& sink) {
+  // The desktop is asked without the lock: its answer comes from another
+  // program.
+  IDocumentOpener* opener = nullptr;
+  {
+    std::lock_guard lock(mu_);
+    opener = documentOpener_;
+  }
+  const bool registered = f.ccdCntl && opener && opener->HasApplication(workDir_ / kGetImageBatch);
   std::lock_guard lock(mu_);
   AutoDriveParams& p = autoParams_;
   // 4. The mode and the camera; a camera program that is not installed only
@@ -49,7 +57,7 @@ bool Shell::AutoDriveStart(const AutoDrvFields& f, IUiSink& sink) {
   p.mode = f.mode;
   p.cameraLinked = f.ccdCntl;
   p.testMode = f.testMode;
-  if (p.cameraLinked && !(documentOpener_ && documentOpener_->HasApplication(workDir_ / kGetImageBatch))) {
+  if (p.cameraLinked && !registered) {
     sink.ShowMessage(kCaptionConfirm, kMsgNoCameraControl, MsgIcon::Warning);
     p.cameraLinked = false;
   }

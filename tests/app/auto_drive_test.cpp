@@ -569,6 +569,31 @@ TEST_F(ShellAutoDriveTest, StartPauseAndStop) {
   EXPECT_FALSE(shell->commands().Enabled(Cmd::MenuAutoDrivePause));
 }
 
+TEST_F(ShellAutoDriveTest, TheDialogsShortestAndLongestTimesGiveCycleLengthsFourAndFourHundredTwo) {
+  struct Case {
+    int exp, trn, drv, length;
+  };
+  for (const Case& c : {Case{10, 10, 20, 4}, Case{3600, 120, 300, 402}}) {
+    SCOPED_TRACE(c.length);
+    SetUp();
+    Connect();
+    SlewToReference();
+    shell->AutoDriveBegin();
+    AutoDrvFields f = AutoDrvFieldsOf(AutoDriveParams{});
+    f.expSec = c.exp;
+    f.trnSec = c.trn;
+    f.drvSec = c.drv;
+    ASSERT_TRUE(shell->AutoDriveStart(f, sink));
+    EXPECT_EQ(shell->AutoDriveParameters().CycleLength(), c.length);
+    EXPECT_EQ(shell->AutoDriveCounter(), c.drv / 10);
+    // The next dialog shows the times taken.
+    const AutoDrvFields again = AutoDrvFieldsOf(shell->AutoDriveParameters());
+    EXPECT_EQ(again.expSec, c.exp);
+    EXPECT_EQ(again.trnSec, c.trn);
+    EXPECT_EQ(again.drvSec, c.drv);
+  }
+}
+
 TEST_F(ShellAutoDriveTest, ACameraProgramThatIsNotInstalledOnlyUnlinksTheCamera) {
   Connect();
   SlewToReference();

@@ -439,7 +439,19 @@ TEST_F(AutoDriveSim, ALinkHangUpMidRunStopsTheRunAndSaysSoInTheReport) {
   ASSERT_TRUE(r.RunUntil([&] { return r.Now() == At(70); }, 80));
   ASSERT_EQ(r.opener.opened.size(), 3u);
   r.m.server.HangUp();
-  ASSERT_TRUE(r.RunUntil([&] { return r.shell->AutoDriveState() == AutoDriveHold::Off; }, 30));
+  // The receive thread finds the device gone (waited for, however long the
+  // machine takes); the next cycle closes the link.
+  bool lost = false;
+  for (int i = 0; i < 20000 && !lost; ++i) {
+    {
+      std::lock_guard lock(r.shell->Lock());
+      lost = r.shell->link()->LostPending();
+    }
+    if (!lost) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(lost);
+  r.Second();
+  EXPECT_EQ(r.shell->AutoDriveState(), AutoDriveHold::Off);
   EXPECT_FALSE(r.shell->LinkOpen());
   EXPECT_EQ(r.sink.messages, std::vector<std::string>{"通信が切断されたため自動運転を中止します"});
   const std::vector<std::string> run = r.RunLines();
