@@ -432,6 +432,7 @@ class ShellAutoDriveTest : public ::testing::Test {
       return std::make_unique<test::FakeTransport>(sh);
     });
     test::WriteFile(dir.path() / "GetImage.kmr", "batch");
+    test::WriteFile(dir.path() / "SaveImage.kmr", "batch");
   }
   void Connect() {
     ConnectRequest r;
@@ -440,25 +441,39 @@ class ShellAutoDriveTest : public ::testing::Test {
     r.ctl.TargetScope = kScopeLx200;
     ASSERT_TRUE(shell->Connect(r, sink));
   }
-  // A slew from the slew dialog, by coordinates: the reference position.
-  void SlewToReference() {
+  // A slew from the slew dialog, by coordinates (apparent place) at an hour
+  // angle: the reference position.
+  void SlewToReference(double hourAngle = 0.3, const char* dec = "+30:00.0", int repeat = 3,
+                       const char* northSouth = "18") {
     MoveParmModel model;
     model.Show(shell->DeliverState(), shell->reservations());
     model.objId = "ref";
+    model.epochItem = 1;
+    model.shftMax = std::to_string(repeat);
+    model.direction = 2;  // rows run east
+    model.qtyNS = northSouth;
     {
       std::lock_guard lock(shell->Lock());
-      const double ra = std::fmod(shell->context().LocalSidereal - 0.3 + 2 * kPiD, 2 * kPiD);
+      shell->settings().EpochMode = true;
+      const double ra = std::fmod(shell->context().LocalSidereal - hourAngle + 2 * kPiD, 2 * kPiD);
       char buf[32];
       std::snprintf(buf, sizeof buf, "%02d:%05.2f", static_cast<int>(ra * 12 / kPiD),
                     std::fmod(ra * 12 / kPiD, 1.0) * 60);
       model.ra = buf;
     }
-    model.dc = "+30:00.0";
+    model.dc = dec;
     ASSERT_TRUE(shell->DeliverSet(model));
     shell->ApplyDeliver(model.Result(), [](const std::string&) { return true; });
     Shell::GotoUi ui;
     ui.showProgress = [](const ProgressTexts&) { return true; };
     shell->RunPendingGoto(ui);
+  }
+  // Seconds of the computer's clock, each with its cycle.
+  void Seconds(int n) {
+    for (int i = 0; i < n; ++i) {
+      clock.Set(ZoneTimeFromUtc(clock.Now(), 1.0 / 3600));
+      shell->Tick(sink);
+    }
   }
   std::vector<CmdState> States() {
     std::lock_guard lock(shell->Lock());
@@ -621,12 +636,39 @@ TEST_F(ShellAutoDriveTest, TestModeLaunchesNoCamera) {
 
 TEST_F(ShellAutoDriveTest, CameraCommandsWithoutTheirDocumentsLaunchNothing) {
   std::filesystem::remove(dir.path() / "GetImage.kmr");
+  std::filesystem::remove(dir.path() / "SaveImage.kmr");
   EXPECT_EQ(shell->CameraCommand(CameraBatch::GetImage), "撮像制御バッチがありません");
   EXPECT_EQ(shell->CameraCommand(CameraBatch::SaveImage), "保存制御バッチがありません");
   EXPECT_TRUE(opener.opened.empty());
   test::WriteFile(dir.path() / "SaveImage.kmr", "batch");
   EXPECT_EQ(shell->CameraCommand(CameraBatch::SaveImage), "");
   EXPECT_EQ(opener.opened, std::vector<std::filesystem::path>{dir.path() / "SaveImage.kmr"});
+}
+
+TEST_F(ShellAutoDriveTest, ASlewThatWouldAskAnAltitudeQuestionIsNotMadeAndEndsTheRun) {
+  Connect();
+  // The reference on the meridian 5.2° above the horizon (latitude 35°),
+  // one field a row, rows going south 1° apart: the second row is below 5°.
+  SlewToReference(0.0, "-49:48.0", 1, "60");
+  ASSERT_EQ(shell->report().lines.back().find("NG"), std::string::npos);
+  shell->AutoDriveBegin();
+  AutoDrvFields f = AutoDrvFieldsOf(AutoDriveParams{});
+  f.dc2dir = 1;
+  f.expSec = 10;
+  f.trnSec = 10;
+  f.drvSec = 20;
+  ASSERT_TRUE(shell->AutoDriveStart(f, sink));
+  Seconds(30);
+  EXPECT_EQ(shell->AutoDriveState(), AutoDriveHold::Off);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"導入できないため自動運転を中止します"});
+  const auto& lines = shell->report().lines;
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[lines.size() - 4], "自動運転開始");
+  EXPECT_EQ(lines[lines.size() - 3].substr(lines[lines.size() - 3].size() - 6), "    NG");
+  EXPECT_EQ(lines[lines.size() - 2], "導入できないため自動運転を中止します");
+  EXPECT_EQ(lines.back(), "自動運転終了");
+  // Only the first field's image was taken.
+  EXPECT_EQ(opener.opened.size(), 2u);  // its image and its save
 }
 
 TEST_F(ShellAutoDriveTest, ALinkThatClosesEndsTheRun) {
