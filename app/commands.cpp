@@ -60,8 +60,8 @@ constexpr std::array<CmdInfo, kCmdCount> kTable = {{
     M(ID(MenuPntErrParm), 4, "機械誤差...", "", N, P, E, V),
     M(ID(MenuGetImage), 4, "撮像(&G)", "Ctrl+G", S, P, D, V),
     M(ID(MenuSaveImage), 4, "保存(&S)", "Ctrl+S", N, P, D, V),
-    M(ID(MenuAutoDrive), 4, "自動運転(&A)...", "Ctrl+A", S, P, D, V),
-    M(ID(MenuAutoDrivePause), 4, "一時停止(&P)", "Ctrl+P", N, P, D, V),
+    M(ID(MenuAutoDrive), 4, "自動運転(&A)...", "Ctrl+A", S, C, D, V),
+    M(ID(MenuAutoDrivePause), 4, "一時停止(&P)", "Ctrl+P", N, C, D, V),
 
     M(ID(MenuCvtComet), 5, "Comet変換(&C)", "", N, P, E, H),
     M(ID(MenuCvtAstorb), 5, "Astorb変換(&B)...", "", N, P, E, H),
@@ -133,7 +133,32 @@ CommandModel::CommandModel() {
   for (const auto& i : kTable) checked_[static_cast<size_t>(i.id)] = i.checked;
 }
 
+bool CommandModel::HeldByAutoDrive(Cmd c) {
+  switch (c) {
+    case Cmd::MenuGetImage:
+    case Cmd::MenuSaveImage:
+    case Cmd::MenuDeliver:
+    case Cmd::MenuSync:
+    case Cmd::MenuLearnDrvErr:
+    case Cmd::MenuShift:
+    case Cmd::MenuTrkMoveObj:
+    case Cmd::MenuRevPos:
+    case Cmd::SpeedButtonSetTime:
+    case Cmd::SpeedButtonTimeSet:
+    case Cmd::SpeedButtonResetTime:
+    case Cmd::SpeedButtonRealTime:
+    case Cmd::SpeedButtonDeliver:
+    case Cmd::SpeedButtonSync:
+    case Cmd::SpeedButtonManual:
+    case Cmd::SpeedButtonShift:
+    case Cmd::SpeedButtonResetPos:
+    case Cmd::SpeedButtonRsvNext: return true;
+    default: return false;
+  }
+}
+
 bool CommandModel::MenuEnabled(int menu) const {
+  if (menu == kMenuTime && autoDrive_ != AutoDriveHold::Off) return false;
   if (menu == kMenuTime || menu == kMenuConvert) return !linkOpen_;
   return true;
 }
@@ -283,8 +308,17 @@ CmdState CommandModel::State(Cmd c) const {
     case Cmd::SpeedButtonAltaz: s.checked = mode ? *mode == kViewHorizon : s.checked; break;
     case Cmd::SpeedButtonIndex: s.checked = mode ? *mode == kViewIndex : s.checked; break;
     case Cmd::SpeedButtonPolar: s.checked = mode ? *mode == kViewEquatorial : s.checked; break;
+    case Cmd::MenuAutoDrive:
+      s.enabled = linkOpen_ && autoDrive_ != AutoDriveHold::Paused;
+      s.checked = autoDrive_ != AutoDriveHold::Off;
+      break;
+    case Cmd::MenuAutoDrivePause:
+      s.enabled = autoDrive_ == AutoDriveHold::Running || autoDrive_ == AutoDriveHold::Paused;
+      s.checked = autoDrive_ == AutoDriveHold::Paused;
+      break;
     default: break;
   }
+  if (autoDrive_ != AutoDriveHold::Off && HeldByAutoDrive(c)) s.enabled = false;
   return s;
 }
 

@@ -103,6 +103,10 @@ struct ChartPaintStates {
   std::optional<bool> moveNorth, moveSouth;
 };
 
+// Automatic operation as the commands see it: off; the parameter dialog
+// open (the interfering commands held); running; paused.
+enum class AutoDriveHold { Off, Dialog, Running, Paused };
+
 // Controller kinds and mounts as stored in the settings.
 inline constexpr int kScopeDave = 2;
 inline constexpr int kMountGerman = 0;
@@ -159,6 +163,17 @@ class CommandModel {
   bool ToolBarViewVisible() const { return toolBarView_; }
   bool StatusBarVisible() const { return statusBar_; }
 
+  // Automatic operation: from the parameter dialog on and through the run
+  // the commands that would interfere are disabled (the time menu, the
+  // camera commands, slews, sync, learning, manual and stepping commands);
+  // leaving it gives each back to the state the rest of the program gives
+  // it. "自動運転(&A)..." is ticked from the dialog on and disabled while
+  // paused; "一時停止(&P)" is enabled while running and ticked while paused.
+  void SetAutoDrive(AutoDriveHold h) { autoDrive_ = h; }
+  AutoDriveHold AutoDrive() const { return autoDrive_; }
+  // The commands held during automatic operation.
+  static bool HeldByAutoDrive(Cmd c);
+
   // Check marks owned by commands (trace items, learning, tracking, layer
   // buttons, asteroid display).
   void SetChecked(Cmd c, bool on) { checked_[static_cast<size_t>(c)] = on; }
@@ -181,6 +196,7 @@ class CommandModel {
   bool southIndex_ = false;
   std::optional<ChartPaintStates> painted_;
   bool toolBarSet_ = true, toolBarView_ = true, statusBar_ = true;
+  AutoDriveHold autoDrive_ = AutoDriveHold::Off;
 };
 
 }  // namespace zib

@@ -47,8 +47,6 @@ bool AskAltitudeQuestions(double altitude, double dec, const DeliverEnv& env) {
   return ok;
 }
 
-namespace {
-
 DeliverOutcome SlewAndRecord(const DeliverEnv& env, SlewSetup& setup, DailyReport& report, const LocalDateTime& now) {
   DeliverOutcome out;
   out.remark = QuestionsAndSlew(env, setup, out.slewStarted);
@@ -57,8 +55,6 @@ DeliverOutcome SlewAndRecord(const DeliverEnv& env, SlewSetup& setup, DailyRepor
   out.shiftButtonsEnabled = env.Connected();
   return out;
 }
-
-}  // namespace
 
 DeliverOutcome ShiftField(const DeliverEnv& env, SlewSetup& setup, DailyReport& report, const LocalDateTime& now,
                           double curRa, double curDec, const std::function<void(const std::string&)>& tell) {

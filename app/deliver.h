@@ -69,6 +69,10 @@ bool AskAltitudeQuestions(double altitude, double dec, const DeliverEnv& env);
 DeliverOutcome ApplyDeliver(const MoveParmResult& r, int reservationCount, const DeliverEnv& env, SlewSetup& setup,
                             DailyReport& report, const LocalDateTime& now);
 
+// A slew to the setup's target under its record name: the questions when
+// connected, the slew, and the record.
+DeliverOutcome SlewAndRecord(const DeliverEnv& env, SlewSetup& setup, DailyReport& report, const LocalDateTime& now);
+
 // "ｼﾌﾄ": the next field of the row from the reference position (the other
 // coordinate the telescope's current one); tell shows "基準位置に戻ります"
 // when the rows start over. "戻る": back to the reference position. Both

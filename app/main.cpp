@@ -8,6 +8,7 @@
 #include "app/forms/qt_translation.h"
 #include "common/vector_state.h"
 #include "platform/clock.h"
+#include "platform/document_opener.h"
 #include "platform/file_settings_store.h"
 #include "platform/open_transport.h"
 #include "platform/qt/qt_message_box.h"
@@ -53,8 +54,12 @@ int main(int argc, char** argv) {
   zib::FileSettingsStore store(zib::FileSettingsStore::DefaultPath());
   zib::SystemClock clock;
   zib::QtMessageBox box;
+  // The camera control program's batch documents open with the desktop's
+  // application for their type (it outlives the window and its cycle).
+  zib::XdgDocumentOpener opener;
   zib::TMainForm form(store, clock, box);
   form.shell().SetTransportOpener(zib::OpenTransport);
+  form.shell().SetDocumentOpener(&opener);
   form.CreateDialogs();
   form.show();
   return app.exec();

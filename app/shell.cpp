@@ -69,6 +69,7 @@ class Shell::LinkHost final : public ILinkHost {
     shell_.pointing_.learning = false;
     shell_.commands_.SetChecked(Cmd::MenuLearnDrvErr, false);
     shell_.clockState_.realTime = false;
+    shell_.AutoDriveLinkClosed(sink_);
     sink_.RefreshCommands();
   }
   void ParameterCommand(bool shown) override {
@@ -355,6 +356,7 @@ void Shell::Tick(IUiSink& sink) {
   const long window = (static_cast<long>(now.hour) * 60 + now.minute) * 6 + now.second / 10;
   if (now.second % 10 <= 2 && window != lastWindow_) {
     lastWindow_ = window;
+    AutoDriveWindow(sink);
     if (++windowCount_ >= clockState_.windowLimit) {
       windowCount_ = 0;
       sink.Repaint();
@@ -724,8 +726,6 @@ bool Shell::DeliverSet(MoveParmModel& model) {
   return ok;
 }
 
-namespace {
-
 DeliverEnv MakeDeliverEnv(const Settings& s, const CommandModel& c, int viewMode, TAaContext& ctx,
                           ITelescopeLink* link, const AskYesNo& ask) {
   DeliverEnv env;
@@ -742,8 +742,6 @@ DeliverEnv MakeDeliverEnv(const Settings& s, const CommandModel& c, int viewMode
   env.ask = ask;
   return env;
 }
-
-}  // namespace
 
 DeliverOutcome Shell::ApplyDeliver(const MoveParmResult& r, const AskYesNo& ask) {
   std::unique_lock lock(mu_);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/auto_drive.h"
 #include "app/chart_clock.h"
 #include "app/chart_content_dialog.h"
 #include "app/chart_window.h"
@@ -41,6 +42,7 @@
 #include "control/mount_link.h"
 #include "platform/clock.h"
 #include "platform/cycle_timer.h"
+#include "platform/document_opener.h"
 #include "platform/message_box.h"
 #include "control/pointing_model.h"
 #include "platform/settings_store.h"
@@ -63,6 +65,12 @@ inline constexpr const char* kMsgSaveLog = "ログを保存しますか？";
 
 // The chart-mode text of status panel 0 until the chart draws its own.
 std::string ChartModeText(int viewMode);
+
+// The main window's side of a slew from the slew dialog, the field shift and
+// "予次": the link, the mount, the questions and the altitude at the chart
+// time.
+DeliverEnv MakeDeliverEnv(const Settings& s, const CommandModel& c, int viewMode, TAaContext& ctx,
+                          ITelescopeLink* link, const AskYesNo& ask);
 
 class Shell {
  public:
@@ -257,6 +265,30 @@ class Shell {
   // when it is not known.
   std::string ScopePositionPanel();
 
+  // Automatic operation (app/shell_auto_drive.cpp). Panels, messages and
+  // command refreshes go through sink; nothing here waits for the user.
+  // "自動運転(&A)..." while off: the interfering commands are held and the
+  // dialog's values come back.
+  AutoDriveParams AutoDriveBegin();
+  // "取消": every held command given back.
+  void AutoDriveCancel();
+  // "開始(&G)": the checks, then the run. True when it started.
+  bool AutoDriveStart(const AutoDrvFields& f, IUiSink& sink);
+  // "自動運転(&A)..." while running: the run ends.
+  void AutoDriveStop(IUiSink& sink);
+  // "一時停止(&P)": the pause on or off.
+  void AutoDrivePause(IUiSink& sink);
+  AutoDriveHold AutoDriveState();
+  AutoDriveParams AutoDriveParameters();
+  // The window counter of the running sequence (ten-second units).
+  int AutoDriveCounter();
+  // "撮像(&G)" and "保存(&S)": the message to show (caption "確認", warning
+  // icon), empty when the batch was launched.
+  std::string CameraCommand(CameraBatch which);
+  // What opens the camera program's documents (none: nothing can be
+  // opened); it must outlive the cycle.
+  void SetDocumentOpener(IDocumentOpener* opener);
+
   std::mutex& Lock() { return mu_; }
   Settings& settings() { return settings_; }
   const SettingsDerived& derived() const { return derived_; }
@@ -332,6 +364,21 @@ class Shell {
   MovingChoiceFull MovingChoiceLocked() const;
   double markerRA_ = -10, markerDC_ = -10;  // where the marker was last drawn
   void RunGoto(std::unique_lock<std::mutex>& lock, const std::string& name, const GotoUi& ui);
+  // Automatic operation, under the lock: a ten-second window of the cycle,
+  // one step to the next field, the camera, the end of the run, the link
+  // gone.
+  void AutoDriveWindow(IUiSink& sink);
+  void AutoDriveStep(IUiSink& sink);
+  bool AutoDriveSlew();
+  void AutoDriveCamera(CameraBatch which, IUiSink& sink);
+  void AutoDriveEnd(IUiSink& sink, const char* reason);
+  void AutoDriveLinkClosed(IUiSink& sink);
+  void GiveBackCommands();
+  IDocumentOpener* documentOpener_ = nullptr;
+  AutoDriveParams autoParams_;
+  AutoDriveClock autoClock_;
+  FieldShiftCounters autoCounters_;
+  int autoRsvSteps_ = 0;
   void ShowProgress(std::unique_lock<std::mutex>& lock, const GotoStart& g, const GotoUi& ui);
   PointingModel pointing_;
 };

@@ -20,6 +20,7 @@
 #include <QToolBar>
 
 #include "app/forms/about_zib.h"
+#include "app/forms/form_auto_drv.h"
 #include "app/forms/form_move_parm.h"
 #include "app/forms/form_parm.h"
 #include "app/forms/form_report.h"
@@ -160,6 +161,7 @@ void TMainForm::CreateDialogs() {
   formSync_ = new TFormSync(this);
   formTimeParm_ = new TFormTimeParm(shell_->clock(), this);
   formViewMove_ = new TFormViewMove(this);
+  formAutoDrv_ = new TFormAutoDrv(this);
   formManualCtrl_ = new TFormManualCtrl(this);
   formManualCtrl_->SetHooks({[this](int d) { telescopeMenu_->ManualMove(d); },
                              [this] { telescopeMenu_->ManualStop(); },
@@ -792,6 +794,10 @@ void TMainForm::OnCommand(Cmd c, bool checked) {
         RefreshCommands();
       }
       break;
+    case Cmd::MenuAutoDrive: MenuAutoDriveClick(); break;
+    case Cmd::MenuAutoDrivePause: MenuAutoDrivePauseClick(); break;
+    case Cmd::MenuGetImage: MenuGetImageClick(); break;
+    case Cmd::MenuSaveImage: MenuSaveImageClick(); break;
     case Cmd::MenuLoadRsv: MenuLoadRsvClick(); break;
     case Cmd::MenuEditRsv: MenuEditRsvClick(); break;
     case Cmd::MenuSaveRsv: MenuSaveRsvClick(); break;
@@ -936,6 +942,43 @@ void TMainForm::MenuSaveLogClick() {
 void TMainForm::MenuClearLogClick() {
   if (!AskYes(kMsgClearLog)) return;
   shell_->ClearReport();
+}
+
+// ------------------------------------------- automatic operation, camera
+
+void TMainForm::MenuAutoDriveClick() {
+  if (!formAutoDrv_) return;
+  switch (shell_->AutoDriveState()) {
+    case AutoDriveHold::Running: shell_->AutoDriveStop(uiSink_); break;
+    case AutoDriveHold::Off: {
+      const AutoDriveParams p = shell_->AutoDriveBegin();
+      RefreshCommands();
+      const std::optional<AutoDrvFields> f = formAutoDrv_->Run(p);
+      if (f) {
+        shell_->AutoDriveStart(*f, uiSink_);
+      } else {
+        shell_->AutoDriveCancel();
+      }
+      break;
+    }
+    default: break;  // paused: stopping needs the pause lifted first
+  }
+  RefreshCommands();
+}
+
+void TMainForm::MenuAutoDrivePauseClick() {
+  shell_->AutoDrivePause(uiSink_);
+  RefreshCommands();
+}
+
+void TMainForm::MenuGetImageClick() {
+  const std::string message = shell_->CameraCommand(CameraBatch::GetImage);
+  if (!message.empty()) box_.Show(kCaptionConfirm, message, MsgIcon::Warning, MsgButtons::Ok);
+}
+
+void TMainForm::MenuSaveImageClick() {
+  const std::string message = shell_->CameraCommand(CameraBatch::SaveImage);
+  if (!message.empty()) box_.Show(kCaptionConfirm, message, MsgIcon::Warning, MsgButtons::Ok);
 }
 
 }  // namespace zib

@@ -29,6 +29,7 @@ namespace zib {
 
 class TAboutZib;
 class TFormAstorb;
+class TFormAutoDrv;
 class TFormObjInfo;
 class TFormParm;
 class TRs232Setup;
@@ -109,6 +110,7 @@ class TMainForm : public QMainWindow, public IUiSink {
   TFormManualCtrl* FormManualCtrl() const { return formManualCtrl_; }
   TFormPntErrParm* FormPntErrParm() const { return formPntErrParm_; }
   TFormRIDID2* FormRIDID2() const { return formRIDID2_; }
+  TFormAutoDrv* FormAutoDrv() const { return formAutoDrv_; }
   TelescopeMenu& telescopeMenu() { return *telescopeMenu_; }
   QWidget* ChartArea() const { return PaintBox; }
   // The chart as last drawn (the chart area's size).
@@ -196,6 +198,11 @@ class TMainForm : public QMainWindow, public IUiSink {
   void MenuPntErrParmClick();
   void MenuRIDID2Click();
   void MenuShiftClick();
+  // Automatic operation and the camera commands.
+  void MenuAutoDriveClick();
+  void MenuAutoDrivePauseClick();
+  void MenuGetImageClick();
+  void MenuSaveImageClick();
   // The arrow keys and Esc (E-DAVE2 only); true when the key was taken.
   bool FormKeyDown(int qtKey, bool shift);
   bool FormKeyUp(int qtKey);
@@ -257,6 +264,7 @@ class TMainForm : public QMainWindow, public IUiSink {
   TFormManualCtrl* formManualCtrl_ = nullptr;
   TFormPntErrParm* formPntErrParm_ = nullptr;
   TFormRIDID2* formRIDID2_ = nullptr;
+  TFormAutoDrv* formAutoDrv_ = nullptr;
   std::unique_ptr<TelescopeMenu> telescopeMenu_;
   QString ChooseFile(const std::string& filter, bool save);
   bool AskYes(const std::string& question);
