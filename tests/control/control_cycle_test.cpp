@@ -560,6 +560,143 @@ TEST_F(CycleTest, AltAzimuthGotoThatNeverConvergesCompletesAfterFiveSlews) {
   EXPECT_TRUE(sink.Paneled("補正導入します"));
 }
 
+// An altazimuth mount whose mechanical error is what the pointing model
+// says: for its tube to point at (A, h) its axes must stand at (A, h) plus
+// the model's terms there. The fake controller turns its counters by the
+// slews it is sent; the test says where the tube truly points. Synced on a
+// first star, corrected slews to a second and then a third land on them,
+// and the program shows where the tube points. The sky is held still, so
+// each slew arrives within the tolerance and needs no correcting slew.
+//
+// The example: the error at the synced star (azimuth 200°, altitude 40°) is
+// +31.3′ in azimuth and +14.6′ in altitude, at the second star (120°, 55°)
+// −1.0′ and +23.5′. The first slew turns the axes by the difference of the
+// corrected places and lands; counted from the synced star less only the
+// second star's error, the position would come out 31.3′ and 14.6′ short
+// (the synced star's error), and correcting slews made from there would
+// push the tube off the star. Every place lies in the southern half of the
+// sky, where a growing altitude counter raises the tube.
+TEST_F(CycleTest, CorrectedAltAzimuthSlewsShowWhereTheTubePoints) {
+  constexpr double kDeg = kPi / 180;
+  constexpr double kArcsec = kDeg / 3600;
+  constexpr double kStep = 2 * kPi / kSteps;
+  static constexpr double kP[4] = {0.30 * kDeg, -0.20 * kDeg, 0.25 * kDeg, -0.35 * kDeg};
+  struct Place {
+    double az = 0, alt = 0;
+  };
+  // The mount's error at a place: its axes stand this much further on in
+  // azimuth and altitude than where the tube points.
+  auto errorAt = [](const Place& p) {
+    const double t = std::tan(p.alt);
+    return Place{kP[0] / std::cos(p.alt) + kP[1] * t - kP[2] * std::cos(p.az) * t + kP[3] * std::sin(p.az) * t,
+                 kP[2] * std::sin(p.az) + kP[3] * std::cos(p.az)};
+  };
+  auto separation = [](const Place& a, const Place& b) {
+    const double c = std::sin(a.alt) * std::sin(b.alt) + std::cos(a.alt) * std::cos(b.alt) * std::cos(a.az - b.az);
+    return std::acos(std::clamp(c, -1.0, 1.0));
+  };
+  auto wrapped = [](int64_t d) {
+    d %= kSteps;
+    if (d > kSteps / 2) d -= kSteps;
+    if (d < -kSteps / 2) d += kSteps;
+    return d;
+  };
+
+  Connect(kScopeEDave2, kMountAltAz);
+  host.siderealFollowsClock = false;
+  // The corrections the program applies: the model at the place.
+  host.correction = [this, errorAt](double ra, double dec, double& dAz, double& dAlt) {
+    Place p;
+    host.Horizontal(ra, dec, p.az, p.alt);
+    const Place e = errorAt(p);
+    dAz = e.az;
+    dAlt = e.alt;
+  };
+  // The fake controller: a slew ("DVRAF4#0001ABCD", 'F' counting up) turns
+  // its axis at once.
+  auto slews = std::make_shared<int>(0);
+  {
+    std::lock_guard lk(sh->mu);
+    sh->controller = [this, slews](const std::string& text) {
+      for (const std::string& c : Split(text, "\r")) {
+        if (c.size() != 15 || c.rfind("DV", 0) != 0 || c[6] != '#') continue;
+        const int64_t steps = std::stoll(c.substr(7), nullptr, 16) * (c[4] == 'F' ? 1 : -1);
+        uint32_t& counter = c[2] == 'R' ? script.counterRA : script.counterDC;
+        counter = static_cast<uint32_t>(((counter + steps) % kSteps + kSteps) % kSteps);
+        if (c[2] == 'R') ++*slews;
+      }
+      return script.Answer(text);
+    };
+  }
+  int64_t counter0[2] = {0, 0};
+  auto counters = [&](int64_t out[2]) {
+    std::lock_guard lk(sh->mu);
+    out[0] = script.counterRA;
+    out[1] = script.counterDC;
+  };
+
+  // The sync on the first star: the tube points at it, the axes stand at
+  // the star plus the error there; the program counts from the star.
+  const Place synced{200 * kDeg, 40 * kDeg};
+  const Place e0 = errorAt(synced);
+  const Place axes0{synced.az + e0.az, synced.alt + e0.alt};
+  counters(counter0);
+  {
+    TelescopeState& s = State();
+    host.Equatorial(synced.az, synced.alt, s.scopeRA, s.scopeDC);
+    s.targetRA = s.refRA = s.preRA = s.startRA = s.scopeRA;
+    s.targetDC = s.refDC = s.preDC = s.startDC = s.scopeDC;
+    s.preHA = Normalize2Pi(host.lst - s.scopeRA);
+    s.curAz = synced.az;
+    s.curAlt = synced.alt;
+    s.baseRA = s.countRA;
+    s.baseDC = s.countDC;
+    s.positionValid = true;
+  }
+  // Where the tube points: the place whose own error takes it to where the
+  // axes stand (a few rounds settle it; the error is small).
+  auto tube = [&] {
+    int64_t now[2];
+    counters(now);
+    const Place axes{axes0.az + static_cast<double>(wrapped(now[0] - counter0[0])) * kStep,
+                     axes0.alt + static_cast<double>(wrapped(now[1] - counter0[1])) * kStep};
+    Place p = axes;
+    for (int i = 0; i < 8; ++i) {
+      const Place e = errorAt(p);
+      p = {axes.az - e.az, axes.alt - e.alt};
+    }
+    return p;
+  };
+  Cycle();
+  Cycle();
+
+  const Place stars[] = {{120 * kDeg, 55 * kDeg}, {240 * kDeg, 30 * kDeg}};
+  for (const Place& star : stars) {
+    SCOPED_TRACE(star.az / kDeg);
+    State().useCorrection = true;
+    host.Equatorial(star.az, star.alt, State().targetRA, State().targetDC);
+    *slews = 0;
+    ASSERT_TRUE(cycle->StartGoto(GotoAnswer::None, "star").started);
+    for (int i = 0; i < 40 && !State().gotoDone; ++i) Cycle();
+    ASSERT_TRUE(State().gotoDone);
+    // A few seconds at rest, the position read again.
+    for (int i = 0; i < 3; ++i) Cycle();
+    const Place t = tube();
+    Place shown;
+    host.Horizontal(State().scopeRA, State().scopeDC, shown.az, shown.alt);
+    // The counters turn by whole steps (2.6″): the tube lands within a step
+    // or two, and the program shows the same place to within an arcsecond.
+    EXPECT_LT(separation(t, star) / kArcsec, 5.0) << "tube off the star by (arcmin) "
+                                                  << (t.az - star.az) / kDeg * 60 << ", "
+                                                  << (t.alt - star.alt) / kDeg * 60;
+    EXPECT_LT(separation(shown, t) / kArcsec, 1.0) << "shown off the tube by (arcmin) "
+                                                   << (shown.az - t.az) / kDeg * 60 << ", "
+                                                   << (shown.alt - t.alt) / kDeg * 60;
+    EXPECT_EQ(*slews, 1);
+    EXPECT_FALSE(sink.Paneled("補正導入します"));
+  }
+}
+
 // The replies to what a cycle sends arrive after it has run (Cycle hands
 // them over at the start of the next one), as they do on the line.
 TEST_F(CycleTest, ACycleThatSendsASlewLegNeitherClearsNorPolls) {

@@ -4,6 +4,7 @@
 // 35° north, a followed object's place, and the hooks of the link forwarded
 // to the cycle.
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -26,6 +27,8 @@ class CycleHost final : public ILinkHost, public ICycleHost {
   bool hasObject = true;
   double objRA = 1.0, objDec = 0.2;
   std::vector<std::pair<double, double>> markers;
+  // The pointing correction at a place (none when unset).
+  std::function<void(double ra, double dec, double& dra, double& ddec)> correction;
 
   void Step(double seconds) {
     jd += seconds / 86400.0;
@@ -57,6 +60,10 @@ class CycleHost final : public ILinkHost, public ICycleHost {
     ra = objRA;
     dec = objDec;
     return hasObject;
+  }
+  void PointingCorrection(double ra, double dec, double& dra, double& ddec) override {
+    dra = ddec = 0.0;
+    if (correction) correction(ra, dec, dra, ddec);
   }
   void UncheckLearning() override { ++learningUnchecked; }
   void SaveSettings(const TelescopeState& s) override {

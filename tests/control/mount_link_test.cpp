@@ -535,6 +535,21 @@ TEST_F(LinkTest, WhatSendingDoesToTheState) {
   ASSERT_TRUE(link->SendScopeCommand(kCmdGoto));
   EXPECT_DOUBLE_EQ(s.startRA, 1.0);
   link->ClearReplies();
+  // Altazimuth: the current place, the base of the count, is shifted by the
+  // target's correction less the start's; in error-test mode it is not.
+  s.ctl.MountId = kMountAltAz;
+  s.curAz = 2.0;
+  s.curAlt = 0.7;
+  ASSERT_TRUE(link->SendScopeCommand(kCmdGoto));
+  EXPECT_DOUBLE_EQ(s.curAz, 2.0);
+  EXPECT_DOUBLE_EQ(s.curAlt, 0.7);
+  s.errorTestMode = false;
+  ASSERT_TRUE(link->SendScopeCommand(kCmdGoto));
+  EXPECT_DOUBLE_EQ(s.curAz, 1.994);
+  EXPECT_DOUBLE_EQ(s.curAlt, 0.685);
+  s.ctl.MountId = kMountGermanEq;
+  s.errorTestMode = true;
+  link->ClearReplies();
   // Manual move: flagged, and cleared by the resume's reply.
   s.ManualDir = 0;
   ASSERT_TRUE(link->SendScopeCommand(kCmdManualMove));
