@@ -371,8 +371,14 @@ void ControlCycle::FinishGoto() {
     return;
   }
   if (dave && s.ctl.MountId == kMountAltAz) {
-    const double errRA = std::fabs(s.scopeRA - s.cmdRA) * std::cos(s.cmdDC);
-    const double errDC = std::fabs(s.scopeDC - s.cmdDC);
+    // The position counts from where the axes really stood, so a slew that
+    // arrived shows its target, not the corrected place the axes were sent
+    // to. In error-test mode the base stays uncorrected and the comparison
+    // with the place sent as well.
+    const double wantRA = s.errorTestMode ? s.cmdRA : s.targetRA;
+    const double wantDC = s.errorTestMode ? s.cmdDC : s.targetDC;
+    const double errRA = std::fabs(s.scopeRA - wantRA) * std::cos(wantDC);
+    const double errDC = std::fabs(s.scopeDC - wantDC);
     host_.Horizontal(s.scopeRA, s.scopeDC, s.curAz, s.curAlt);
     s.baseRA = s.countRA;
     s.baseDC = s.countDC;

@@ -154,8 +154,11 @@ bool MountLink::SendLocked(int code) {
       case kCmdGoto:
         if (s.ctl.MountId == kMountAltAz) {
           if (!s.errorTestMode) {
-            s.curAz -= s.corrRA;
-            s.curAlt -= s.corrDC;
+            // The axes turned from the current place plus its own
+            // correction (where they really stood) to the target plus the
+            // target's; this base plus the counted turn is the target.
+            s.curAz -= s.corrRA - s.corrStartRA;
+            s.curAlt -= s.corrDC - s.corrStartDC;
           }
         } else {
           s.startRA = s.preRA;
