@@ -377,7 +377,8 @@ void ControlCycle::FinishGoto() {
     // with the place sent as well.
     const double wantRA = s.errorTestMode ? s.cmdRA : s.targetRA;
     const double wantDC = s.errorTestMode ? s.cmdDC : s.targetDC;
-    const double errRA = std::fabs(s.scopeRA - wantRA) * std::cos(wantDC);
+    // Across 0h a place just under 24h is as near as one just over 0h.
+    const double errRA = std::fabs(std::remainder(s.scopeRA - wantRA, 2 * kPi)) * std::cos(wantDC);
     const double errDC = std::fabs(s.scopeDC - wantDC);
     host_.Horizontal(s.scopeRA, s.scopeDC, s.curAz, s.curAlt);
     s.baseRA = s.countRA;

@@ -219,6 +219,25 @@ class CycleTest : public ::testing::Test {
     return "";
   }
 
+  // The fake controller turns its axes at once by the slews it is sent
+  // ("DVRAF4#0001ABCD", 'F' counting up); the count of right-ascension
+  // slews is returned.
+  std::shared_ptr<int> TurnCountersBySlews() {
+    auto slews = std::make_shared<int>(0);
+    std::lock_guard lk(sh->mu);
+    sh->controller = [this, slews](const std::string& text) {
+      for (const std::string& c : Split(text, "\r")) {
+        if (c.size() != 15 || c.rfind("DV", 0) != 0 || c[6] != '#') continue;
+        const int64_t steps = std::stoll(c.substr(7), nullptr, 16) * (c[4] == 'F' ? 1 : -1);
+        uint32_t& counter = c[2] == 'R' ? script.counterRA : script.counterDC;
+        counter = static_cast<uint32_t>(((counter + steps) % kSteps + kSteps) % kSteps);
+        if (c[2] == 'R') ++*slews;
+      }
+      return script.Answer(text);
+    };
+    return slews;
+  }
+
   // A fresh link, host and sink for the next case of a table.
   void Reset() {
     cycle.reset();
@@ -612,22 +631,7 @@ TEST_F(CycleTest, CorrectedAltAzimuthSlewsShowWhereTheTubePoints) {
     dAz = e.az;
     dAlt = e.alt;
   };
-  // The fake controller: a slew ("DVRAF4#0001ABCD", 'F' counting up) turns
-  // its axis at once.
-  auto slews = std::make_shared<int>(0);
-  {
-    std::lock_guard lk(sh->mu);
-    sh->controller = [this, slews](const std::string& text) {
-      for (const std::string& c : Split(text, "\r")) {
-        if (c.size() != 15 || c.rfind("DV", 0) != 0 || c[6] != '#') continue;
-        const int64_t steps = std::stoll(c.substr(7), nullptr, 16) * (c[4] == 'F' ? 1 : -1);
-        uint32_t& counter = c[2] == 'R' ? script.counterRA : script.counterDC;
-        counter = static_cast<uint32_t>(((counter + steps) % kSteps + kSteps) % kSteps);
-        if (c[2] == 'R') ++*slews;
-      }
-      return script.Answer(text);
-    };
-  }
+  auto slews = TurnCountersBySlews();
   int64_t counter0[2] = {0, 0};
   auto counters = [&](int64_t out[2]) {
     std::lock_guard lk(sh->mu);
@@ -692,6 +696,38 @@ TEST_F(CycleTest, CorrectedAltAzimuthSlewsShowWhereTheTubePoints) {
     EXPECT_LT(separation(shown, t) / kArcsec, 1.0) << "shown off the tube by (arcmin) "
                                                    << (shown.az - t.az) / kDeg * 60 << ", "
                                                    << (shown.alt - t.alt) / kDeg * 60;
+    EXPECT_EQ(*slews, 1);
+    EXPECT_FALSE(sink.Paneled("補正導入します"));
+  }
+}
+
+// A target by 0h of right ascension: an arrival a step short of it shows a
+// right ascension just under 24h, which is as close as one just over 0h.
+// Neither is a miss that needs a correcting slew.
+TEST_F(CycleTest, AltAzimuthArrivalByZeroHoursNeedsNoCorrectingSlew) {
+  for (const double targetRA : {2 * kPi - 2e-6, 0.0, 2e-6, 1e-5}) {
+    SCOPED_TRACE(targetRA);
+    Reset();
+    Connect(kScopeEDave2, kMountAltAz);
+    host.siderealFollowsClock = false;
+    host.lst = 0.7;  // the target 40° west of the meridian
+    auto slews = TurnCountersBySlews();
+    TelescopeState& s = State();
+    s.curAz = 3.0;
+    s.curAlt = 0.5;
+    host.Equatorial(s.curAz, s.curAlt, s.scopeRA, s.scopeDC);
+    s.preRA = s.startRA = s.scopeRA;
+    s.preDC = s.startDC = s.scopeDC;
+    s.baseRA = s.countRA;
+    s.baseDC = s.countDC;
+    s.positionValid = true;
+    Cycle();
+    s.targetRA = targetRA;
+    s.targetDC = 0.3;
+    ASSERT_TRUE(cycle->StartGoto(GotoAnswer::None, "x").started);
+    for (int i = 0; i < 40 && !s.gotoDone; ++i) Cycle();
+    ASSERT_TRUE(s.gotoDone);
+    EXPECT_LT(std::fabs(std::remainder(s.scopeRA - targetRA, 2 * kPi)), 1e-4);
     EXPECT_EQ(*slews, 1);
     EXPECT_FALSE(sink.Paneled("補正導入します"));
   }
