@@ -8,21 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <numbers>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <vector>
 
-#include "app/shell.h"
-#include "fakes.h"
-#include "sim_link.h"
+#include "sim/shell_on_sim.h"
 #include "temp_dir.h"
 
 namespace zib {
@@ -30,20 +26,11 @@ namespace {
 
 using mountsim::MountSimulator;
 using mountsim::Options;
-using mountsim::PtyMount;
+using test::AngleDiff;
 
 constexpr double kPi = std::numbers::pi;
-constexpr int32_t kSteps = 506757;  // steps per turn of both axes
+constexpr int32_t kSteps = test::kSimSteps;
 constexpr double kStep = 2 * kPi / kSteps;
-// Wall-clock bound of a wait for replies that do come (milliseconds).
-constexpr int kSettleMs = 10000;
-
-double AngleDiff(double a, double b) {
-  double d = std::fmod(a - b, 2 * kPi);
-  if (d > kPi) d -= 2 * kPi;
-  if (d < -kPi) d += 2 * kPi;
-  return d;
-}
 
 // A comet at perihelion a day after the test's night, just outside the
 // Earth's orbit near opposition: about 0.12 AU away, it moves a few tenths
@@ -90,8 +77,9 @@ class Sink final : public IUiSink {
   std::vector<bool> closed_;
 };
 
-class ShellSlewSimTest : public ::testing::Test {
+class ShellSlewSimTest : public ::testing::Test, public test::ShellOnSim<Sink> {
  protected:
+  ShellSlewSimTest() : ShellOnSim(Options{}) {}
   void SetUp() override {
     const std::filesystem::path data = std::filesystem::path(ZIB_SOURCE_DIR) / "data";
     for (const char* f : {"Bstar.dat", "Fstar.dat", "Vsop.trm"})
@@ -103,25 +91,17 @@ class ShellSlewSimTest : public ::testing::Test {
     LocalDateTime t;
     t.year = 2026, t.month = 12, t.day = 14, t.hour = 1, t.minute = 0, t.second = 0;
     clock.Set(t);
-    shell = std::make_unique<Shell>(store, clock, dir.path());
-    shell->Create();
+    MakeShell(dir.path());
     shell->FirstShow();
     // Places of date, as the telescope's frame (local sidereal time) is.
     shell->settings().EpochMode = true;
-    shell->pause = [](int) {};
-    shell->SetTransportOpener([this](const std::string&, std::string*) -> std::unique_ptr<ILinkTransport> {
-      return std::move(mount.link);
-    });
     ConnectRequest r;
-    r.conn.port = mount.path;
     r.ctl.TargetScope = kScopeEDave2;
     r.ctl.MountId = kMountGermanEq;
     r.ctl.CycleStepRA = r.ctl.CycleStepDC = kSteps;
     r.ctl.MotorSpeed = 2;
-    ASSERT_TRUE(shell->Connect(r, sink));
-    Settle();
-    for (int i = 0; i < 10 && Locked([](TelescopeState& s) { return s.handshake; }); ++i) Second();
-    ASSERT_FALSE(Locked([](TelescopeState& s) { return s.handshake; }));
+    ASSERT_TRUE(Connect(r, 10));
+    ASSERT_FALSE(Handshake());
     Second();
     TakeFrame();
     boxesAtConnect = sink.Boxes().size();  // the connect's own (the parameter hint)
@@ -133,37 +113,14 @@ class ShellSlewSimTest : public ::testing::Test {
     std::lock_guard lock(shell->Lock());
     return f(shell->link()->state());
   }
-  // The replies to what was sent are read (the receive thread hands them
-  // over; the program reads them on its next pass, here at once).
-  void Settle() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
-    for (;;) {
-      {
-        std::lock_guard lock(shell->Lock());
-        MountLink* link = shell->link();
-        if (!link->IsOpen()) return;
-        link->ProcessReplies();
-        if (link->QueuedReplies() == 0) return;
-      }
-      if (std::chrono::steady_clock::now() >= end) return;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  }
-  // One second of the computer's clock and the simulator's, and one cycle.
-  void Second() {
-    clock.Set(ZoneTimeFromUtc(clock.Now(), 1.0 / 3600));
-    mount.Step(1.0);
-    shell->Tick(sink);
-    Settle();
-  }
   double Raw(int axis) {
-    return mount.server.WithSim([axis](MountSimulator& s) { return s.RawPosition(axis); });
+    return m.server.WithSim([axis](MountSimulator& s) { return s.RawPosition(axis); });
   }
   bool SimSlewing() {
-    return mount.server.WithSim([](MountSimulator& s) { return s.Status(0) != 'I' || s.Status(1) != 'I'; });
+    return m.server.WithSim([](MountSimulator& s) { return s.Status(0) != 'I' || s.Status(1) != 'I'; });
   }
   int SimSlews() {
-    const auto c = mount.server.WithSim([](MountSimulator& s) { return s.Commands(); });
+    const auto c = m.server.WithSim([](MountSimulator& s) { return s.Commands(); });
     return static_cast<int>(std::count_if(c.begin(), c.end(), [](const std::string& x) {
       return x.rfind("DVRA", 0) == 0 && x.size() == 15;  // a slew of counted steps
     }));
@@ -193,12 +150,12 @@ class ShellSlewSimTest : public ::testing::Test {
 
   // The dialog: kind and identifier, "設定" at the chart time, then "完了".
   MoveParmResult FindInDialog(int kind, const std::string& id) {
-    MoveParmModel m;
-    m.Show(shell->DeliverState(), shell->reservations());
-    m.ObjKindChanged(kind);
-    m.objId = id;
-    EXPECT_TRUE(shell->DeliverSet(m)) << m.status;
-    return m.Result();
+    MoveParmModel model;
+    model.Show(shell->DeliverState(), shell->reservations());
+    model.ObjKindChanged(kind);
+    model.objId = id;
+    EXPECT_TRUE(shell->DeliverSet(model)) << model.status;
+    return model.Result();
   }
   // The window's side of a slew: questions answered, the progress window
   // "open" while the cycle runs, until the cycle closes it (at most
@@ -237,11 +194,6 @@ class ShellSlewSimTest : public ::testing::Test {
   }
 
   test::TempDir dir;
-  test::MemoryStore store;
-  test::FakeClock clock;
-  PtyMount mount{Options{}};
-  Sink sink;
-  std::unique_ptr<Shell> shell;
   std::vector<std::string> questions;
   std::vector<ProgressTexts> progress;
   std::size_t boxesAtConnect = 0;
@@ -336,7 +288,7 @@ TEST_F(ShellSlewSimTest, CometFollowedAfterItsSlew) {
   EXPECT_FALSE(shell->commands().State(Cmd::MenuTrkMoveObj).checked);
   for (int i = 0; i < 3; ++i) Second();
   EXPECT_FALSE(SimSlewing());
-  EXPECT_TRUE(mount.server.WithSim([](MountSimulator& s) { return s.Tracking(); }));
+  EXPECT_TRUE(m.server.WithSim([](MountSimulator& s) { return s.Tracking(); }));
   EXPECT_EQ(sink.Boxes().size(), boxesAtConnect);  // no safety stop, no controller error
 }
 

@@ -14,11 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "../fakes.h"
 #include "../slew_fixture.h"
-#include "app/link_settings.h"
-#include "app/shell.h"
-#include "sim_link.h"
+#include "shell_on_sim.h"
 #include "temp_dir.h"
 
 namespace zib {
@@ -26,18 +23,11 @@ namespace {
 
 using mountsim::Kind;
 using mountsim::Options;
-using mountsim::PtyMount;
+
+using test::AngleDiff;
 
 constexpr double kPiD = std::numbers::pi;
 constexpr double kArcmin = kPiD / 180 / 60;
-constexpr int32_t kSteps = 506757;
-
-double AngleDiff(double a, double b) {
-  double d = std::fmod(a - b, 2 * kPiD);
-  if (d > kPiD) d -= 2 * kPiD;
-  if (d < -kPiD) d += 2 * kPiD;
-  return d;
-}
 
 // "hh:mm:ss" of a clock reading.
 std::string Hms(const LocalDateTime& t) {
@@ -78,36 +68,22 @@ class Sink final : public IUiSink {
   void Post(std::function<void()> fn) override { fn(); }
 };
 
-class Rig {
+class Rig : public test::ShellOnSim<Sink> {
  public:
   // The program's folder is folder (the catalogue files of a reservation
   // run are there).
-  explicit Rig(const std::filesystem::path& folder) : m(SimOptions()), opener(*this), folder_(folder) {
+  explicit Rig(const std::filesystem::path& folder) : ShellOnSim(SimOptions()), opener(*this), folder_(folder) {
     LocalDateTime t;
     t.year = 2025, t.month = 1, t.day = 15, t.hour = 23, t.minute = 28, t.second = 0;
     clock.Set(t);
     test::WriteFile(folder / "GetImage.kmr", "batch");
     test::WriteFile(folder / "SaveImage.kmr", "batch");
-    shell = std::make_unique<Shell>(store, clock, folder);
-    shell->Create();
+    MakeShell(folder);
     shell->FirstShow();
-    shell->pause = [](int) {};
     shell->SetDocumentOpener(&opener);
-    shell->SetTransportOpener([this](const std::string&, std::string*) -> std::unique_ptr<ILinkTransport> {
-      return std::move(m.link);
-    });
-    ConnectRequest r;
-    r.conn.port = m.path;
-    r.conn.flowIndex = 2;
-    r.ctl = ControllerSettingsFrom(shell->settings());
-    r.ctl.TargetScope = kScopeEDave2;
-    r.ctl.MountId = kMountGermanEq;
+    ConnectRequest r = EDave2German();
     r.ctl.ScopePos = 0;
-    r.ctl.CycleStepRA = r.ctl.CycleStepDC = kSteps;
-    r.ctl.MotorSpeed = 2;
-    connected = shell->Connect(r, sink);
-    Settle();
-    for (int i = 0; i < 15 && Handshake(); ++i) Second();
+    connected = Connect(r, 15);
     sink.messages.clear();  // the E-DAVE2's hint at its parameters
   }
   // Which commands are enabled.
@@ -124,39 +100,6 @@ class Rig {
     Options o;
     o.kind = Kind::EDave2;
     return o;
-  }
-  bool Handshake() {
-    std::lock_guard lock(shell->Lock());
-    return shell->link()->IsOpen() && shell->link()->state().handshake;
-  }
-  // The replies to what was sent are in and processed (the condition is
-  // waited for; the mount answers within milliseconds of wall time).
-  void Settle() {
-    for (int i = 0; i < 5000; ++i) {
-      {
-        std::lock_guard lock(shell->Lock());
-        MountLink* link = shell->link();
-        if (!link || !link->IsOpen() || link->LostPending()) return;
-        link->ProcessReplies();
-        if (link->QueuedReplies() == 0) return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  // One second of the computer's clock and the mount's, and one cycle.
-  void Second() {
-    clock.Set(ZoneTimeFromUtc(clock.Now(), 1.0 / 3600));
-    m.Step(1.0);
-    shell->Tick(sink);
-    Settle();
-  }
-  template <typename P>
-  bool RunUntil(P pred, int seconds) {
-    for (int i = 0; i < seconds; ++i) {
-      if (pred()) return true;
-      Second();
-    }
-    return pred();
   }
   bool GotoDone() {
     std::lock_guard lock(shell->Lock());
@@ -184,12 +127,7 @@ class Rig {
     return out;
   }
 
-  PtyMount m;
-  test::FakeClock clock;
-  test::MemoryStore store;
-  Sink sink;
   CameraOpener opener;
-  std::unique_ptr<Shell> shell;
   bool connected = false;
 
  private:

@@ -16,11 +16,8 @@
 #include <thread>
 
 #include "app/chart_clock.h"
-#include "app/link_settings.h"
-#include "app/shell.h"
 #include "app/telescope_menu.h"
-#include "fakes.h"
-#include "sim_link.h"
+#include "shell_on_sim.h"
 #include "temp_dir.h"
 #include "tests/control/link_fakes.h"
 
@@ -30,15 +27,15 @@ namespace {
 using mountsim::Mount;
 using mountsim::MountSimulator;
 using mountsim::Options;
-using mountsim::PtyMount;
+using test::AngleDiff;
+using test::kSimSteps;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180;
 constexpr double kArcmin = kDeg / 60;
 constexpr double kArcsec = kDeg / 3600;
 constexpr double kHour = kPi / 12;
-constexpr int32_t kSteps = 506757;
-constexpr double kStep = 2 * kPi / kSteps;
+constexpr double kStep = 2 * kPi / kSimSteps;
 
 // The simulated mount's error, degrees: collimation, axes not
 // perpendicular, polar axis off in two directions.
@@ -47,10 +44,6 @@ constexpr double kErrDeg[4] = {0.30, -0.20, 0.25, -0.35};
 double Wrap(double a) {
   a = std::fmod(a, 2 * kPi);
   return a < 0 ? a + 2 * kPi : a;
-}
-double AngleDiff(double a, double b) {
-  const double d = Wrap(a - b);
-  return d > kPi ? d - 2 * kPi : d;
 }
 // Angle on the sky between two places.
 double Separation(double ra1, double dec1, double ra2, double dec2) {
@@ -72,31 +65,19 @@ struct Place {
 };
 
 // The program connected to a simulated E-DAVE2 with a mechanical error.
-class Bench {
+class Bench : public test::ShellOnSim<test::LinkSink> {
  public:
-  Bench(Mount mount, bool west) : m(SimOptions(mount, west)), west_(west) {
+  Bench(Mount mount, bool west) : ShellOnSim(SimOptions(mount, west)), west_(west) {
     LocalDateTime t;
     t.year = 2025, t.month = 1, t.day = 15, t.hour = 21;
     clock.Set(t);
-    shell = std::make_unique<Shell>(store, clock, dir.path());
-    shell->Create();
-    shell->pause = [](int) {};
-    shell->SetTransportOpener(
-        [this](const std::string&, std::string*) -> std::unique_ptr<ILinkTransport> { return std::move(m.link); });
+    MakeShell(dir.path());
     menu = std::make_unique<TelescopeMenu>(*shell);
-    ConnectRequest r;
-    r.conn.port = m.path;
-    r.conn.flowIndex = 2;
-    r.ctl = ControllerSettingsFrom(shell->settings());
-    r.ctl.TargetScope = kScopeEDave2;
+    ConnectRequest r = EDave2German();
     r.ctl.MountId = mount == Mount::Fork ? kMountFork : kMountGermanEq;
     r.ctl.ScopePos = west ? 1 : 0;  // the stars are on the side the tube looks at
-    r.ctl.CycleStepRA = r.ctl.CycleStepDC = kSteps;
-    r.ctl.MotorSpeed = 2;
     r.ctl.SafeStopHA = 0;
-    connected = shell->Connect(r, sink);
-    Settle();
-    for (int i = 0; i < 10 && Handshake(); ++i) Second();
+    connected = Connect(r, 10);
     for (int i = 0; i < 3; ++i) Second();
   }
   ~Bench() { shell.reset(); }
@@ -109,44 +90,6 @@ class Bench {
     return o;
   }
 
-  bool Handshake() {
-    std::lock_guard lock(shell->Lock());
-    return shell->link()->state().handshake;
-  }
-  // The replies to what was sent reach the link and are processed (given up
-  // after a generous wall-clock wait for a reply that never comes).
-  void Settle(int maxMs = 2000) {
-    for (int i = 0; i < maxMs; ++i) {
-      {
-        std::lock_guard lock(shell->Lock());
-        MountLink* link = shell->link();
-        if (link == nullptr || !link->IsOpen()) return;
-        link->ProcessReplies();
-        if (link->QueuedReplies() == 0) return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  // One second of the computer's clock and the simulator's, and one cycle.
-  void Second() {
-    m.Step(1.0);
-    Tick();
-  }
-  // One second of the computer's clock and one cycle; the simulator was
-  // stepped already.
-  void Tick() {
-    clock.Set(ZoneTimeFromUtc(clock.Now(), 1.0 / 3600.0));
-    shell->Tick(sink);
-    Settle();
-  }
-  template <typename P>
-  bool RunUntil(P pred, int seconds) {
-    for (int i = 0; i < seconds; ++i) {
-      if (pred()) return true;
-      Second();
-    }
-    return pred();
-  }
   double Lst() {
     std::lock_guard lock(shell->Lock());
     return shell->context().LocalSidereal;
@@ -247,7 +190,7 @@ class Bench {
       menu->ManualChanged(v);
     }
     const double stepsPerSecond =
-        m.server.WithSim([](MountSimulator& s) { return s.options().slewSpeedDeg[1]; }) / 360.0 * kSteps;
+        m.server.WithSim([](MountSimulator& s) { return s.options().slewSpeedDeg[1]; }) / 360.0 * kSimSteps;
     const double raSeconds = std::fabs(AngleDiff(want.ra, now.ra)) / kStep / stepsPerSecond;
     const double decSeconds = std::fabs(want.dec - now.dec) / kStep / stepsPerSecond;
     ASSERT_LT(raSeconds + decSeconds, 1.0);
@@ -292,12 +235,7 @@ class Bench {
   }
 
   test::TempDir dir;
-  test::MemoryStore store;
-  test::FakeClock clock;
   test::ScriptedMessageBox box;
-  test::LinkSink sink;
-  PtyMount m;
-  std::unique_ptr<Shell> shell;
   std::unique_ptr<TelescopeMenu> menu;
   bool connected = false;
 
