@@ -1,12 +1,19 @@
 // Cost of the telescope's part of the one-second cycle (completion check,
 // reply processing with the position update, the poll), while a slew runs
 // and while the mount tracks, against a controller that answers at once.
+// As in the program, Qt's application object exists and each second starts
+// from a clean upper vector state, as the window's tick leaves it.
 #include <benchmark/benchmark.h>
+
+#ifdef ZIB_BENCH_QT
+#include <QGuiApplication>
+#endif
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "common/vector_state.h"
 #include "cycle_fakes.h"
 #include "link_fakes.h"
 
@@ -63,6 +70,7 @@ struct Rig {
     link->state().curAlt = 0.6;
   }
   void Second() {
+    ClearUpperVectorState();
     host.Step(1.0);
     std::string a;
     {
@@ -94,3 +102,16 @@ void BM_CycleWhileTracking(benchmark::State& state) {
 BENCHMARK(BM_CycleWhileTracking)->Arg(kMountGermanEq)->Arg(kMountAltAz)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+#ifdef ZIB_BENCH_QT
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  QGuiApplication app(qtArgc, argv);
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
