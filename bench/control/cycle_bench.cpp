@@ -5,10 +5,6 @@
 // from a clean upper vector state, as the window's tick leaves it.
 #include <benchmark/benchmark.h>
 
-#ifdef ZIB_BENCH_QT
-#include <QGuiApplication>
-#endif
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -102,16 +98,3 @@ void BM_CycleWhileTracking(benchmark::State& state) {
 BENCHMARK(BM_CycleWhileTracking)->Arg(kMountGermanEq)->Arg(kMountAltAz)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-#ifdef ZIB_BENCH_QT
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  int qtArgc = 1;
-  QGuiApplication app(qtArgc, argv);
-#endif
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
